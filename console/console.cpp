@@ -1,0 +1,278 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <vector>
+
+#include "console/code_page_437.h"
+#include "console/host_files.h"
+#include "console/platform_state.h"
+
+namespace dos {
+namespace {
+
+constexpr std::uint8_t blank = ' ';
+constexpr std::uint8_t bell = 7;
+constexpr std::uint8_t backspace = 8;
+constexpr std::uint8_t line_feed = 10;
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t end_of_file_key = 26;  // Ctrl-Z
+
+void put_cell(PlatformState& state, int column, int row, std::uint8_t character) {
+  std::size_t offset = cell_offset(column, row);
+  state.screen.cells[offset] = character;
+  state.screen.cells[offset + 1] = state.attribute;
+}
+
+void blank_cells(PlatformState& state, int row, int from_column, int to_column) {
+  for (int column = from_column; column <= to_column; ++column) put_cell(state, column, row, blank);
+}
+
+void copy_row(PlatformState& state, int from_row, int to_row) {
+  const TextWindow& window = state.window;
+  std::size_t width = static_cast<std::size_t>(window.right - window.left + 1) * 2;
+  auto from = state.screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_offset(window.left, from_row));
+  std::copy_n(from, width, state.screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_offset(window.left, to_row)));
+}
+
+int window_width(const TextWindow& window) { return window.right - window.left + 1; }
+int window_height(const TextWindow& window) { return window.bottom - window.top + 1; }
+
+void scroll_window_up(PlatformState& state) {
+  const TextWindow& window = state.window;
+  for (int row = window.top; row < window.bottom; ++row) copy_row(state, row + 1, row);
+  blank_cells(state, window.bottom, window.left, window.right);
+}
+
+void next_row(PlatformState& state) {
+  if (state.cursor_row < window_height(state.window)) {
+    ++state.cursor_row;
+  } else {
+    scroll_window_up(state);
+  }
+}
+
+void write_character(PlatformState& state, std::uint8_t character) {
+  switch (character) {
+    case bell:
+      state.backend->sound_bell();
+      return;
+    case backspace:
+      if (state.cursor_column > 1) --state.cursor_column;
+      return;
+    case line_feed:
+      next_row(state);
+      return;
+    case carriage_return:
+      state.cursor_column = 1;
+      return;
+    default:
+      put_cell(state, state.window.left + state.cursor_column - 1, state.window.top + state.cursor_row - 1,
+               character);
+      if (++state.cursor_column > window_width(state.window)) {
+        state.cursor_column = 1;
+        next_row(state);
+      }
+  }
+}
+
+// The first key the keyboard holds, with print-screen requests handled on
+// the way: they never reach the program.
+std::optional<DosKey> poll_program_key(PlatformState& state) {
+  while (std::optional<DosKey> key = state.backend->poll_key()) {
+    if (key->kind != DosKey::Kind::print_screen) return key;
+    state.backend->request_print_screen(state.screen);
+  }
+  return std::nullopt;
+}
+
+DosKey wait_program_key(PlatformState& state) {
+  for (;;) {
+    DosKey key = state.backend->wait_key();
+    if (key.kind != DosKey::Kind::print_screen) return key;
+    state.backend->request_print_screen(state.screen);
+  }
+}
+
+void present(PlatformState& state) {
+  place_cursor_in_image(state);
+  state.backend->present(state.screen);
+}
+
+void erase_last_character(std::string& line) {
+  line.pop_back();
+  console_write("\b \b");
+}
+
+}  // namespace
+
+ScreenImage blank_screen() {
+  ScreenImage screen;
+  for (std::size_t offset = 0; offset < screen.cells.size(); offset += 2) {
+    screen.cells[offset] = blank;
+    screen.cells[offset + 1] = 0x07;
+  }
+  return screen;
+}
+
+void place_cursor_in_image(PlatformState& state) {
+  state.screen.cursor_column = state.window.left + state.cursor_column - 1;
+  state.screen.cursor_row = state.window.top + state.cursor_row - 1;
+}
+
+std::string row_of_screen(const ScreenImage& screen, int row) {
+  std::string bytes;
+  for (int column = 1; column <= screen_columns; ++column) {
+    bytes.push_back(static_cast<char>(screen.cells[cell_offset(column, row)]));
+  }
+  return bytes;
+}
+
+std::string screen_as_text(const ScreenImage& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= screen_rows; ++row) {
+    std::string bytes = row_of_screen(screen, row);
+    std::size_t last = bytes.find_last_not_of(std::string_view(" \0", 2));
+    bytes.resize(last == std::string::npos ? 0 : last + 1);
+    rows.push_back(utf8_of_code_page_437(bytes));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+void set_window(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left || bottom < top) return;
+  PlatformState& state = platform();
+  state.window = {left, top, right, bottom};
+  state.cursor_column = 1;
+  state.cursor_row = 1;
+}
+
+TextWindow current_window() { return platform().window; }
+
+void clear_window() {
+  PlatformState& state = platform();
+  for (int row = state.window.top; row <= state.window.bottom; ++row) {
+    blank_cells(state, row, state.window.left, state.window.right);
+  }
+  state.cursor_column = 1;
+  state.cursor_row = 1;
+}
+
+void clear_to_end_of_line() {
+  PlatformState& state = platform();
+  blank_cells(state, state.window.top + state.cursor_row - 1, state.window.left + state.cursor_column - 1,
+              state.window.right);
+}
+
+void move_cursor(int column, int row) {
+  PlatformState& state = platform();
+  if (column < 1 || row < 1 || column > window_width(state.window) || row > window_height(state.window)) return;
+  state.cursor_column = column;
+  state.cursor_row = row;
+}
+
+int cursor_column() { return platform().cursor_column; }
+int cursor_row() { return platform().cursor_row; }
+
+void insert_line() {
+  PlatformState& state = platform();
+  int cursor_screen_row = state.window.top + state.cursor_row - 1;
+  for (int row = state.window.bottom; row > cursor_screen_row; --row) copy_row(state, row - 1, row);
+  blank_cells(state, cursor_screen_row, state.window.left, state.window.right);
+}
+
+void set_text_colour(int colour) {
+  PlatformState& state = platform();
+  auto blink = static_cast<std::uint8_t>((colour & 0x10) << 3);
+  state.attribute = static_cast<std::uint8_t>((state.attribute & 0x70) | (colour & 0x0F) | blink);
+}
+
+void set_text_background(int colour) {
+  PlatformState& state = platform();
+  state.attribute = static_cast<std::uint8_t>((state.attribute & 0x8F) | ((colour & 0x07) << 4));
+}
+
+std::uint8_t text_attribute() { return platform().attribute; }
+void set_text_attribute(std::uint8_t attribute) { platform().attribute = attribute; }
+
+void console_print(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  console_write(format_arguments(format, arguments));
+  va_end(arguments);
+}
+
+void console_write(std::string_view text) {
+  PlatformState& state = platform();
+  for (char character : text) write_character(state, static_cast<std::uint8_t>(character));
+}
+
+int read_key() {
+  PlatformState& state = platform();
+  if (state.pending_scan_code >= 0) {
+    int scan = state.pending_scan_code;
+    state.pending_scan_code = -1;
+    return scan;
+  }
+  present(state);
+  DosKey key = state.lookahead ? *state.lookahead : wait_program_key(state);
+  state.lookahead.reset();
+  if (key.kind == DosKey::Kind::extended) {
+    state.pending_scan_code = key.scan;
+    return 0;
+  }
+  return key.character;
+}
+
+bool key_pending() {
+  PlatformState& state = platform();
+  if (state.pending_scan_code >= 0 || state.lookahead) return true;
+  present(state);
+  state.lookahead = poll_program_key(state);
+  return state.lookahead.has_value();
+}
+
+std::optional<std::string> read_console_line() {
+  std::string line;
+  try {
+    for (;;) {
+      int key = read_key();
+      if (key == 0) {
+        read_key();  // a key without a character has no place in a line
+      } else if (key == carriage_return) {
+        console_write("\r\n");
+        if (!line.empty() && line.front() == static_cast<char>(end_of_file_key)) return std::nullopt;
+        return line;
+      } else if (key == backspace) {
+        if (!line.empty()) erase_last_character(line);
+      } else {
+        line.push_back(static_cast<char>(key));
+        console_write(key == end_of_file_key ? std::string_view("^Z") : line.substr(line.size() - 1));
+      }
+    }
+  } catch (const InputEnded&) {
+    if (line.empty()) return std::nullopt;
+    return line;
+  }
+}
+
+std::span<std::uint8_t, video_memory_bytes> video_memory() { return platform().screen.cells; }
+
+int video_mode() { return 3; }
+
+std::uint16_t cursor_shape() { return platform().cursor_shape; }
+
+void set_cursor_shape(std::uint16_t shape) {
+  PlatformState& state = platform();
+  state.cursor_shape = shape;
+  state.screen.cursor_visible = (shape & 0x2000) == 0;
+}
+
+void set_mode_control(int value) { platform().screen.blinking = value != 9; }
+
+void sound_bell() { platform().backend->sound_bell(); }
+
+}  // namespace dos

@@ -1,0 +1,160 @@
+#include "console/dos_paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "console/system_services.h"
+
+namespace dos {
+namespace {
+
+constexpr std::string_view special_name_characters = "!#$%&'()-@^_`{}~";
+
+bool is_name_character(char character) {
+  auto byte = static_cast<unsigned char>(character);
+  return std::isalnum(byte) || special_name_characters.find(character) != std::string_view::npos;
+}
+
+std::string upper_case(std::string_view text) {
+  std::string upper(text);
+  for (char& character : upper) character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+  return upper;
+}
+
+std::string name_characters(std::string_view text, std::size_t most) {
+  std::string kept;
+  for (char character : text) {
+    if (kept.size() == most) break;
+    if (is_name_character(character)) kept.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(character))));
+  }
+  return kept;
+}
+
+// LONGNAME.TEXT becomes LONGNA~1.TEX, the number chosen so that no other
+// name of the directory is hidden by it.
+std::string make_alias(const std::string& host_name, std::set<std::string>& taken) {
+  std::size_t dot = host_name.find_last_of('.');
+  bool has_extension = dot != std::string::npos && dot != 0;
+  std::string base = name_characters(has_extension ? host_name.substr(0, dot) : host_name, 6);
+  if (base.empty()) base = "FILE";
+  std::string extension = has_extension ? name_characters(host_name.substr(dot + 1), 3) : "";
+  for (int number = 1;; ++number) {
+    std::string suffix = "~" + std::to_string(number);
+    std::string alias = base.substr(0, 8 - suffix.size()) + suffix;
+    if (!extension.empty()) alias += "." + extension;
+    if (taken.insert(alias).second) return alias;
+  }
+}
+
+std::vector<std::string> split_components(std::string_view path) {
+  std::vector<std::string> components;
+  std::string component;
+  for (char character : path) {
+    if (character == '\\' || character == '/') {
+      if (!component.empty()) components.push_back(component);
+      component.clear();
+    } else {
+      component.push_back(character);
+    }
+  }
+  if (!component.empty()) components.push_back(component);
+  return components;
+}
+
+std::string join_host_path(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+}  // namespace
+
+bool is_valid_short_name(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  if (dot != std::string_view::npos && extension.empty()) return false;
+  return std::all_of(base.begin(), base.end(), is_name_character) &&
+         std::all_of(extension.begin(), extension.end(), is_name_character);
+}
+
+std::vector<DosDirectoryEntry> list_directory(const std::string& host_directory) {
+  std::vector<std::string> host_names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(host_directory, error)) {
+    host_names.push_back(entry.path().filename().string());
+  }
+  std::sort(host_names.begin(), host_names.end());
+
+  std::vector<DosDirectoryEntry> entries;
+  std::set<std::string> taken;
+  for (const std::string& host_name : host_names) {
+    std::string dos_name = is_valid_short_name(host_name) ? upper_case(host_name) : "";
+    if (!dos_name.empty() && !taken.insert(dos_name).second) dos_name.clear();
+    entries.push_back({host_name, dos_name});
+  }
+  for (DosDirectoryEntry& entry : entries) {
+    if (entry.dos_name.empty()) entry.dos_name = make_alias(entry.host_name, taken);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DosDirectoryEntry& left, const DosDirectoryEntry& right) { return left.dos_name < right.dos_name; });
+  return entries;
+}
+
+ResolvedPath resolve_dos_path(const PlatformState& state, std::string_view path, LastComponent last) {
+  ResolvedPath resolved;
+  resolved.drive = state.current_drive;
+  if (path.size() >= 2 && path[1] == ':') {
+    resolved.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path.remove_prefix(2);
+  }
+  auto drive_directory = state.settings.drive_directories.find(resolved.drive);
+  if (drive_directory == state.settings.drive_directories.end()) {
+    resolved.result = result::invalid_drive;
+    return resolved;
+  }
+  std::vector<std::string> wanted;
+  if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
+    auto current = state.current_directories.find(resolved.drive);
+    if (current != state.current_directories.end()) wanted = split_components(current->second);
+  }
+  for (std::string& component : split_components(path)) wanted.push_back(std::move(component));
+
+  resolved.host_path = drive_directory->second;
+  std::vector<std::string> host_components;
+  for (std::size_t index = 0; index < wanted.size(); ++index) {
+    const std::string& component = wanted[index];
+    if (component == ".") continue;
+    if (component == "..") {
+      if (!resolved.dos_components.empty()) {
+        resolved.dos_components.pop_back();
+        host_components.pop_back();
+      }
+      continue;
+    }
+    std::string parent = drive_directory->second;
+    for (const std::string& host_component : host_components) parent = join_host_path(parent, host_component);
+    std::string dos_name = upper_case(component);
+    auto entries = list_directory(parent);
+    auto match = std::find_if(entries.begin(), entries.end(),
+                              [&dos_name](const DosDirectoryEntry& entry) { return entry.dos_name == dos_name; });
+    bool is_last = index + 1 == wanted.size();
+    if (match != entries.end()) {
+      resolved.dos_components.push_back(match->dos_name);
+      host_components.push_back(match->host_name);
+    } else if (is_last && last == LastComponent::may_be_new) {
+      resolved.dos_components.push_back(dos_name);
+      host_components.push_back(component);
+    } else {
+      resolved.result = is_last ? result::file_not_found : result::path_not_found;
+      return resolved;
+    }
+  }
+  for (const std::string& host_component : host_components) {
+    resolved.host_path = join_host_path(resolved.host_path, host_component);
+  }
+  return resolved;
+}
+
+}  // namespace dos

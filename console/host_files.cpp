@@ -1,0 +1,61 @@
+#include "console/host_files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "console/system_services.h"
+
+namespace dos {
+
+ssize_t read_retrying(int descriptor, void* buffer, std::size_t count) {
+  for (;;) {
+    ssize_t got = ::read(descriptor, buffer, count);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+int write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+int dos_result_of_open_error(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return result::file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return result::path_not_found;
+    case EMFILE:
+    case ENFILE:
+      return result::too_many_open_files;
+    default:
+      return result::access_denied;  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY
+  }
+}
+
+int dos_result_of_write_error(int error_number) {
+  return error_number == EBADF ? result::invalid_handle : result::disk_write_error;
+}
+
+std::string format_arguments(const char* format, std::va_list arguments) {
+  std::va_list measuring;
+  va_copy(measuring, arguments);
+  int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  if (length <= 0) return {};
+  std::vector<char> text(static_cast<std::size_t>(length) + 1);
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace dos

@@ -1,0 +1,56 @@
+// Keys read from a file descriptor (the terminal or a pipe), decoded, and
+// the pacing that gives every keyboard poll its cost in time.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/key_decoder.h"
+
+namespace dos {
+
+// In a pipe or file a line feed is the Enter key; a terminal sends CR.
+enum class LineFeed { as_control_j, as_enter };
+
+class KeyReader {
+ public:
+  // `on_interrupt` runs when a signal interrupts a wait (a resize, say).
+  KeyReader(int descriptor, LineFeed line_feed, std::function<void()> on_interrupt);
+
+  // Reads what arrives within `timeout` (zero: only what is there already).
+  void wait_for_input(std::chrono::microseconds timeout);
+  std::optional<DosKey> take_key();
+  bool at_end() const { return at_end_ && keys_.empty() && bytes_.empty(); }
+  // Blocks until a key arrives; nothing when the input has ended.
+  std::optional<DosKey> wait_key();
+
+ private:
+  void read_available();
+  void decode_bytes(InputState state);
+
+  int descriptor_ = -1;
+  LineFeed line_feed_ = LineFeed::as_control_j;
+  std::function<void()> on_interrupt_;
+  std::string bytes_;
+  std::deque<DosKey> keys_;
+  bool at_end_ = false;
+};
+
+// Each poll costs `poll_cost_us`; the cost is paid in sleeps of a few
+// milliseconds, so that a waiting program rests in the operating system.
+class PollPacer {
+ public:
+  explicit PollPacer(int poll_cost_us) : poll_cost_(poll_cost_us) {}
+  // Counts one poll; yields how long to sleep now (zero most of the time).
+  std::chrono::microseconds count_poll();
+  bool costs_nothing() const { return poll_cost_.count() == 0; }
+
+ private:
+  std::chrono::microseconds poll_cost_;
+  std::chrono::steady_clock::time_point due_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace dos

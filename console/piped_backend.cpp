@@ -1,0 +1,59 @@
+// Keys from a pipe or a file: nothing is drawn while the program runs; its
+// last screen is written to standard output as text when it ends.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/host_files.h"
+#include "console/key_reader.h"
+#include "console/stream_backends.h"
+
+namespace dos {
+namespace {
+
+class PipedBackend final : public ConsoleBackend {
+ public:
+  explicit PipedBackend(const PlatformSettings& settings)
+      : reader_(STDIN_FILENO, LineFeed::as_enter, nullptr), pacer_(settings.poll_cost_us) {}
+
+  void present(const ScreenImage&) override {}
+
+  std::optional<DosKey> poll_key() override {
+    std::chrono::microseconds sleep = pacer_.count_poll();
+    if (sleep.count() > 0 || pacer_.costs_nothing() || ++polls_since_read_ >= 64) {
+      reader_.wait_for_input(sleep);
+      polls_since_read_ = 0;
+    }
+    if (reader_.at_end()) throw InputEnded{};
+    return reader_.take_key();
+  }
+
+  DosKey wait_key() override {
+    std::optional<DosKey> key = reader_.wait_key();
+    if (!key) throw InputEnded{};
+    return *key;
+  }
+
+  void sound_bell() override {}
+  void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
+
+  [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
+    write_all(STDOUT_FILENO, screen_as_text(screen));
+    if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
+    std::_Exit(exit_code);
+  }
+
+ private:
+  KeyReader reader_;
+  PollPacer pacer_;
+  int polls_since_read_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings) {
+  return std::make_unique<PipedBackend>(settings);
+}
+
+}  // namespace dos

@@ -1,0 +1,120 @@
+#include "console/platform.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "console/dos_paths.h"
+#include "console/platform_state.h"
+#include "console/stream_backends.h"
+
+namespace dos {
+namespace {
+
+std::unique_ptr<PlatformState>& installed_platform() {
+  static std::unique_ptr<PlatformState> state;
+  return state;
+}
+
+std::string setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string{} : std::string(value);
+}
+
+bool is_inside(const std::string& host_path, const std::string& directory) {
+  if (directory == "/") return true;
+  return host_path == directory || host_path.starts_with(directory + "/");
+}
+
+// The DOS names of the directories from a drive's root down to a host path.
+std::string dos_directory_of(const std::string& drive_root, const std::string& host_path) {
+  std::filesystem::path relative = std::filesystem::path(host_path).lexically_relative(drive_root);
+  std::string directory;
+  std::string parent = drive_root;
+  for (const auto& part : relative) {
+    std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    std::string dos_name = name;
+    for (const DosDirectoryEntry& entry : list_directory(parent)) {
+      if (entry.host_name == name) dos_name = entry.dos_name;
+    }
+    directory += "\\" + dos_name;
+    parent = (parent == "/" ? "" : parent) + "/" + name;
+  }
+  return directory;
+}
+
+}  // namespace
+
+PlatformState& platform() { return *installed_platform(); }
+bool platform_installed() { return installed_platform() != nullptr; }
+
+std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> state) {
+  std::swap(installed_platform(), state);
+  return state;
+}
+
+void register_open_file(const void* file, std::function<void()> flush) {
+  if (platform_installed()) platform().open_file_flushers[file] = std::move(flush);
+}
+
+void unregister_open_file(const void* file) {
+  if (platform_installed()) platform().open_file_flushers.erase(file);
+}
+
+void start_file_system(PlatformState& state) {
+  std::error_code error;
+  std::string start = state.settings.start_directory.empty() ? std::filesystem::current_path(error).string()
+                                                             : state.settings.start_directory;
+  start = std::filesystem::weakly_canonical(start, error).string();
+  std::size_t best_length = 0;
+  for (auto& [letter, directory] : state.settings.drive_directories) {
+    std::string root = std::filesystem::weakly_canonical(directory, error).string();
+    directory = root;
+    if (is_inside(start, root) && (best_length == 0 || root.size() > best_length)) {
+      best_length = root.size();
+      state.current_drive = letter;
+    }
+  }
+  if (best_length > 0) {
+    const std::string& root = state.settings.drive_directories[state.current_drive];
+    state.current_directories[state.current_drive] = dos_directory_of(root, start);
+  }
+}
+
+PlatformSettings settings_from_environment() {
+  PlatformSettings settings;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string directory = setting(("DOS_DRIVE_" + std::string(1, letter)).c_str());
+    if (!directory.empty()) settings.drive_directories[letter] = directory;
+  }
+  settings.lpt1 = setting("DOS_LPT1");
+  if (std::string memory = setting("DOS_MEMORY"); !memory.empty()) {
+    settings.memory_bytes = std::strtoull(memory.c_str(), nullptr, 10);
+  }
+  if (std::string poll = setting("DOS_POLL_US"); !poll.empty()) {
+    settings.poll_cost_us = std::max(0, std::atoi(poll.c_str()));
+  }
+  return settings;
+}
+
+void run_dos_program(void (*program)()) {
+  auto state = std::make_unique<PlatformState>();
+  state->settings = settings_from_environment();
+  start_file_system(*state);
+  bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  state->backend = interactive ? make_terminal_backend(state->settings) : make_piped_backend(state->settings);
+  install_platform(std::move(state));
+  try {
+    program();
+  } catch (const InputEnded&) {
+    PlatformState& current = platform();
+    place_cursor_in_image(current);
+    current.backend->end_program(current.screen, input_ended_exit_code,
+                                 "the keyboard input ended while the program waited for a key");
+  }
+  exit_program(0);
+}
+
+}  // namespace dos

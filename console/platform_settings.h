@@ -1,0 +1,27 @@
+// The platform settings: where the drives, the printer and the memory
+// budget come from. Read from DOS_* environment variables by the programs;
+// tests fill them in directly.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+namespace dos {
+
+struct PlatformSettings {
+  // Host directory of each drive letter ('A' to 'Z'); C: is "/" unless set.
+  std::map<char, std::string> drive_directories = {{'C', "/"}};
+  // Host directory that is current at start; the working directory if empty.
+  std::string start_directory;
+  // The first parallel printer: a file path, "|COMMAND" or "tcp:HOST:PORT".
+  // Empty: no printer (in the headless console the bytes are captured).
+  std::string lpt1;
+  std::size_t memory_bytes = 560 * 1024;
+  int poll_cost_us = 40;
+};
+
+// DOS_DRIVE_<LETTER>, DOS_LPT1, DOS_MEMORY, DOS_POLL_US.
+PlatformSettings settings_from_environment();
+
+}  // namespace dos

@@ -1,0 +1,70 @@
+// The program-wide state of the platform: the screen, the keyboard, the
+// drives and open searches, the memory budget. One instance per program run;
+// a headless console installs a fresh one for every test.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console_backend.h"
+#include "console/platform_settings.h"
+#include "console/system_services.h"
+
+namespace dos {
+
+// Where printer bytes go when the settings name no target.
+class PrinterCapture {
+ public:
+  virtual ~PrinterCapture() = default;
+  virtual void receive(std::string_view bytes) = 0;
+};
+
+struct DirectorySearch {
+  std::vector<FoundEntry> matches;
+  std::size_t next = 0;
+};
+
+// A PC's screen at start: blanks in light grey on black.
+ScreenImage blank_screen();
+
+struct PlatformState {
+  PlatformSettings settings;
+  std::unique_ptr<ConsoleBackend> backend;
+  PrinterCapture* printer_capture = nullptr;  // owned by the headless console
+
+  ScreenImage screen = blank_screen();
+  TextWindow window;
+  int cursor_column = 1;  // window-relative
+  int cursor_row = 1;
+  std::uint8_t attribute = 0x07;
+  std::uint16_t cursor_shape = 0x0607;
+  int pending_scan_code = -1;       // the second half of an extended key
+  std::optional<DosKey> lookahead;  // a key seen by key_pending, not yet read
+
+  char current_drive = 'C';
+  std::map<char, std::string> current_directories;  // per drive, "\" or "\DIR\SUB"
+  DirectorySearch search;
+  std::size_t memory_in_use = 0;
+  // What the open files still hold in their buffers goes out when the
+  // program ends, as DOS writes a program's files when it exits.
+  std::map<const void*, std::function<void()>> open_file_flushers;
+};
+
+// Keeps a file's flush known to the platform while the file is open.
+void register_open_file(const void* file, std::function<void()> flush);
+void unregister_open_file(const void* file);
+
+PlatformState& platform();
+bool platform_installed();
+// Replaces the platform state; yields the one that was there.
+std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> state);
+// Puts the window-relative cursor into the screen image, in screen terms.
+void place_cursor_in_image(PlatformState& state);
+// Sets the drives and the current directory from the settings.
+void start_file_system(PlatformState& state);
+
+}  // namespace dos

@@ -1,0 +1,21 @@
+// The two backends of a real program run: the terminal, and keys read from
+// a pipe or file with nothing drawn until the end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/console_backend.h"
+#include "console/platform_settings.h"
+
+namespace dos {
+
+std::unique_ptr<ConsoleBackend> make_terminal_backend(const PlatformSettings& settings);
+std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings);
+
+// The request that carries the screen to the print-screen handler.
+std::string encode_print_screen_request(const ScreenImage& screen);
+// Hands the screen to a resident print-screen handler, if one is installed.
+void send_print_screen_request(const ScreenImage& screen);
+
+}  // namespace dos

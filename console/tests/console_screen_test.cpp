@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/headless.h"
+#include "console/system_services.h"
+
+namespace {
+
+std::string row(const dos::HeadlessConsole& console, int number) {
+  std::string text = console.row_text(number);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(ConsoleScreen, PrintFormatsNumbersAndTextsWithWidths) {
+  dos::HeadlessConsole console;
+  dos::console_print("<A> %d %s\r\n%4d|%8d|%1d|%s", 54, "Atlanta, GA", 7, -12, 123, "end");
+  EXPECT_EQ(row(console, 1), "<A> 54 Atlanta, GA");
+  EXPECT_EQ(row(console, 2), "   7|     -12|123|end");
+}
+
+TEST(ConsoleScreen, ControlCharactersMoveTheCursor) {
+  dos::HeadlessConsole console;
+  dos::set_window(11, 5, 30, 10);
+  dos::console_print("abc\b\bX");  // BS steps left
+  EXPECT_EQ(dos::cursor_column(), 3);
+  dos::console_print("\n");  // LF keeps the column
+  EXPECT_EQ(dos::cursor_row(), 2);
+  EXPECT_EQ(dos::cursor_column(), 3);
+  dos::console_print("\rY");  // CR to the window's left column
+  dos::console_print("\r\b\b");  // BS stops at the left edge
+  EXPECT_EQ(dos::cursor_column(), 1);
+  EXPECT_EQ(console.row_text(5).substr(10, 3), "aXc");
+  EXPECT_EQ(console.row_text(6).substr(10, 1), "Y");
+  dos::console_print("\a");
+  EXPECT_EQ(console.bells(), 1);
+  EXPECT_EQ(console.character_at(11, 6), 'Y');
+}
+
+TEST(ConsoleScreen, TextWrapsAtTheWindowEdgeAndScrollsTheWindow) {
+  dos::HeadlessConsole console;
+  dos::console_print("outside");
+  dos::set_window(1, 2, 5, 3);
+  dos::console_print("12345ABCDEfg");
+  // Row 2 held "12345", row 3 "ABCDE"; "fg" scrolled them up one row.
+  EXPECT_EQ(row(console, 1), "outside");
+  EXPECT_EQ(row(console, 2), "ABCDE");
+  EXPECT_EQ(row(console, 3), "fg");
+  EXPECT_EQ(dos::cursor_column(), 3);
+  EXPECT_EQ(dos::cursor_row(), 2);
+}
+
+TEST(ConsoleScreen, WindowsOffTheScreenOrInsideOutAreIgnored) {
+  dos::HeadlessConsole console;
+  dos::set_window(21, 1, 80, 3);
+  for (auto [left, top, right, bottom] : {std::array{0, 1, 10, 10}, std::array{1, 1, 81, 10},
+                                          std::array{10, 1, 9, 10}, std::array{1, 5, 10, 4},
+                                          std::array{1, 1, 10, 26}}) {
+    dos::set_window(left, top, right, bottom);
+    dos::TextWindow window = dos::current_window();
+    EXPECT_EQ(window.left, 21);
+    EXPECT_EQ(window.bottom, 3);
+  }
+  dos::move_cursor(61, 1);  // outside the 60-column window
+  EXPECT_EQ(dos::cursor_column(), 1);
+  dos::move_cursor(60, 3);
+  EXPECT_EQ(dos::cursor_column(), 60);
+  EXPECT_EQ(dos::cursor_row(), 3);
+}
+
+TEST(ConsoleScreen, ClearingUsesTheCurrentAttribute) {
+  dos::HeadlessConsole console;
+  dos::console_print("keep this row");
+  dos::set_window(3, 2, 6, 3);
+  dos::set_text_colour(14);
+  dos::set_text_background(1);
+  dos::clear_window();
+  EXPECT_EQ(console.attribute_at(3, 2), 0x1E);
+  EXPECT_EQ(console.attribute_at(6, 3), 0x1E);
+  EXPECT_EQ(console.attribute_at(7, 3), 0x07);
+  EXPECT_EQ(row(console, 1), "keep this row");
+  dos::set_window(1, 1, 80, 25);
+  dos::move_cursor(5, 1);
+  dos::clear_to_end_of_line();
+  EXPECT_EQ(row(console, 1), "keep");
+}
+
+TEST(ConsoleScreen, InsertLineMovesTheRowsBelowDownInsideTheWindow) {
+  dos::HeadlessConsole console;
+  dos::set_window(1, 1, 10, 3);
+  dos::console_print("one\r\ntwo\r\nthree");
+  dos::move_cursor(1, 2);
+  dos::insert_line();
+  EXPECT_EQ(row(console, 1), "one");
+  EXPECT_EQ(row(console, 2), "");
+  EXPECT_EQ(row(console, 3), "two");  // "three" was the window's last row
+}
+
+TEST(ConsoleScreen, VideoMemoryIsTheScreen) {
+  dos::HeadlessConsole console;
+  auto memory = dos::video_memory();
+  std::size_t offset = (3 - 1) * 160 + (10 - 1) * 2;
+  memory[offset] = 0xC9;
+  memory[offset + 1] = 0x70;
+  EXPECT_EQ(console.character_at(10, 3), 0xC9);
+  EXPECT_EQ(console.attribute_at(10, 3), 0x70);
+  EXPECT_EQ(console.row_text(3).substr(9, 3), "╔");
+  EXPECT_EQ(dos::cursor_column(), 1);
+}
+
+TEST(ConsoleKeyboard, KeysWithoutCharacterArriveAsZeroThenScanCode) {
+  dos::HeadlessConsole console;
+  console.type("a");
+  console.press(dos::scan_code::f1);
+  std::vector<int> keys;
+  dos::ProgramEnd end = console.run([&keys] {
+    for (;;) keys.push_back(dos::read_key());
+  });
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(keys, (std::vector<int>{'a', 0, 59}));
+}
+
+TEST(ConsoleKeyboard, PendingKeysAreCountedInPollsAndNotConsumed) {
+  dos::HeadlessConsole console;
+  console.type("x", 1000);
+  int polls_without_key = 0;
+  console.run([&polls_without_key] {
+    while (!dos::key_pending()) ++polls_without_key;
+    EXPECT_TRUE(dos::key_pending());
+    EXPECT_EQ(dos::read_key(), 'x');
+    dos::exit_program(3);
+  });
+  EXPECT_EQ(polls_without_key, 999);
+}
+
+TEST(ConsoleKeyboard, ExitProgramReportsItsCode) {
+  dos::HeadlessConsole console;
+  dos::ProgramEnd end = console.run([] { dos::exit_program(7); });
+  EXPECT_EQ(end.exit_code, 7);
+  EXPECT_FALSE(end.input_ended);
+}
+
+TEST(ConsoleKeyboard, PrintScreenNeverReachesTheProgram) {
+  dos::HeadlessConsole console;
+  console.press_print_screen();
+  console.type("k");
+  int key = 0;
+  console.run([&key] { key = dos::read_key(); });
+  EXPECT_EQ(key, 'k');
+  EXPECT_EQ(console.print_screen_requests(), 1);
+}
+
+TEST(ConsoleKeyboard, ReadConsoleLineEchoesAndEdits) {
+  dos::HeadlessConsole console;
+  console.type("Hellp\bo World\r");
+  std::optional<std::string> line;
+  console.run([&line] { line = dos::read_console_line(); });
+  EXPECT_EQ(line, "Hello World");
+  EXPECT_EQ(row(console, 1), "Hello World");
+  EXPECT_EQ(dos::cursor_row(), 2);
+  EXPECT_EQ(dos::cursor_column(), 1);
+}
+
+TEST(ConsoleKeyboard, ControlZAsTheLineIsTheEndOfInput) {
+  dos::HeadlessConsole console;
+  console.type("\x1a\r");
+  std::optional<std::string> line = "unchanged";
+  console.run([&line] { line = dos::read_console_line(); });
+  EXPECT_EQ(line, std::nullopt);
+}
+
+TEST(ConsoleScreen, CursorShapeAndBlinking) {
+  dos::HeadlessConsole console;
+  EXPECT_EQ(dos::cursor_shape(), 0x0607);
+  dos::set_cursor_shape(0x2020);
+  EXPECT_EQ(dos::cursor_shape(), 0x2020);
+  EXPECT_EQ(dos::video_mode(), 3);
+}
+
+TEST(ConsoleScreen, ScreenTextLeavesOutTrailingBlanksAndRows) {
+  dos::HeadlessConsole console;
+  dos::move_cursor(3, 2);
+  dos::console_print("\x01 \xdb");
+  EXPECT_EQ(console.screen_text(), "\n  ☺ █\n");
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "console/headless.h"
+#include "console/system_services.h"
+#include "temporary_directory.h"
+
+namespace {
+
+// Drive D: is a temporary folder and the current directory at start.
+class DosFiles : public testing::Test {
+ protected:
+  DosFiles() : console_(settings_for(folder_)) {}
+
+  static dos::PlatformSettings settings_for(const TemporaryDirectory& folder) {
+    dos::PlatformSettings settings;
+    settings.drive_directories = {{'C', "/"}, {'D', folder.path()}};
+    settings.start_directory = folder.path();
+    return settings;
+  }
+
+  std::vector<std::string> found_names(std::string_view mask, std::uint8_t attributes = 0) {
+    std::vector<std::string> names;
+    dos::FoundEntry entry;
+    for (int result = dos::find_first(mask, attributes, entry); result == 0; result = dos::find_next(entry)) {
+      names.push_back(entry.name);
+    }
+    return names;
+  }
+
+  TemporaryDirectory folder_;
+  dos::HeadlessConsole console_;
+};
+
+TEST_F(DosFiles, CurrentDirectoryStartsAtTheHostWorkingDirectory) {
+  EXPECT_EQ(dos::current_directory(0), "D:\\");
+  EXPECT_EQ(dos::current_directory(4), "D:\\");
+  EXPECT_EQ(dos::current_directory(3), "C:\\");
+  EXPECT_EQ(dos::current_directory(5), "");
+}
+
+TEST_F(DosFiles, ChangeDirectoryFollowsTheDriveRules) {
+  std::filesystem::create_directories(folder_.host_path("Data/Sub"));
+  EXPECT_EQ(dos::change_directory(""), 0);
+  EXPECT_EQ(dos::change_directory("data\\sub"), 0);
+  EXPECT_EQ(dos::current_directory(0), "D:\\DATA\\SUB");
+  EXPECT_EQ(dos::change_directory(".."), 0);
+  EXPECT_EQ(dos::current_directory(0), "D:\\DATA");
+  EXPECT_EQ(dos::change_directory("nowhere"), 3);
+  EXPECT_EQ(dos::change_directory("Q:\\"), 15);
+  EXPECT_EQ(dos::change_directory("C:"), 0);  // the letter alone selects the drive
+  EXPECT_EQ(dos::current_directory(0), "C:\\");
+  EXPECT_EQ(dos::current_directory(4), "D:\\DATA");
+  EXPECT_EQ(dos::change_directory("D:\\"), 0);
+  EXPECT_EQ(dos::current_directory(0), "D:\\");
+}
+
+TEST_F(DosFiles, HostNamesShowAsShortNamesOrStableAliases) {
+  for (const char* name : {"cities.dbf", "README", "a long name.dbf", "a long other.dbf", "Mixed.Txt", ".hidden"}) {
+    folder_.write(name, "x");
+  }
+  EXPECT_EQ(found_names("*.*"), (std::vector<std::string>{"ALONGN~1.DBF", "ALONGO~1.DBF", "CITIES.DBF", "MIXED.TXT",
+                                                          "README"}));
+  EXPECT_EQ(found_names("*.*", dos::attribute::hidden).size(), 6u);
+  EXPECT_EQ(found_names("HIDDEN~1", dos::attribute::hidden), (std::vector<std::string>{"HIDDEN~1"}));
+  EXPECT_EQ(found_names("*.DBF"), (std::vector<std::string>{"ALONGN~1.DBF", "ALONGO~1.DBF", "CITIES.DBF"}));
+  EXPECT_EQ(found_names("C?TIES.*"), (std::vector<std::string>{"CITIES.DBF"}));
+  EXPECT_EQ(found_names("*"), (std::vector<std::string>{"README"}));
+  // Aliases and any case of a name reach the host file.
+  auto stream = dos::open_text("alongo~1.dbf", "r");
+  ASSERT_TRUE(stream);
+  auto upper = dos::open_text("D:\\CITIES.DBF", "r");
+  EXPECT_TRUE(upper);
+}
+
+TEST_F(DosFiles, SearchAttributesSelectDirectoriesAndReportReadOnlyFiles) {
+  folder_.write("locked.dbf", "x");
+  ::chmod(folder_.host_path("locked.dbf").c_str(), 0444);
+  std::filesystem::create_directories(folder_.host_path("subdir"));
+  EXPECT_EQ(found_names("*.*"), (std::vector<std::string>{"LOCKED.DBF"}));
+  EXPECT_EQ(found_names("*.*", dos::attribute::directory), (std::vector<std::string>{"LOCKED.DBF", "SUBDIR"}));
+  dos::FoundEntry entry;
+  ASSERT_EQ(dos::find_first("*.DBF", 0, entry), 0);
+  EXPECT_EQ(entry.attributes & dos::attribute::read_only, dos::attribute::read_only);
+  EXPECT_EQ(entry.size, 1u);
+  EXPECT_EQ(dos::find_next(entry), 18);
+  EXPECT_EQ(dos::find_first("NOWHERE\\*.*", 0, entry), 3);
+  EXPECT_EQ(dos::find_first("*.XYZ", 0, entry), 18);
+}
+
+TEST_F(DosFiles, TextStreamsTranslateLineEndsAndStopAtControlZ) {
+  folder_.write("lines.txt", "first\r\nsec\rond\r\n\r\nlast\x1aignored");
+  auto stream = dos::open_text("LINES.TXT", "r");
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(dos::read_line(*stream, 50), "first\n");
+  EXPECT_EQ(dos::read_line(*stream, 4), "sec");  // at most limit - 1 characters
+  EXPECT_EQ(dos::read_line(*stream, 50), "ond\n");
+  EXPECT_EQ(dos::read_line(*stream, 50), "\n");
+  EXPECT_EQ(dos::read_line(*stream, 50), "last");
+  EXPECT_EQ(dos::read_line(*stream, 50), std::nullopt);
+  EXPECT_EQ(dos::close(stream), 0);
+
+  auto output = dos::open_text("new.txt", "w");
+  ASSERT_TRUE(output);
+  dos::print(*output, "%s %d\n", "one", 1);
+  dos::write_text(*output, "two\r");
+  EXPECT_EQ(dos::close(output), 0);
+  EXPECT_EQ(folder_.read("new.txt"), "one 1\r\ntwo\r");
+  EXPECT_FALSE(dos::open_text("missing.txt", "r"));
+}
+
+TEST_F(DosFiles, ScanReadsNumbersAndSkipsTheBlanksAfterThem) {
+  folder_.write("numbers.txt", "  12\r\n\r\n  -7 +3\t\r\n   NAME\r\n x");
+  auto stream = dos::open_text("numbers.txt", "r");
+  int value = 99;
+  EXPECT_EQ(dos::scan(*stream, "%d\n", value), 1);
+  EXPECT_EQ(value, 12);
+  EXPECT_EQ(dos::scan(*stream, "%d\n", value), 1);
+  EXPECT_EQ(value, -7);
+  EXPECT_EQ(dos::scan(*stream, "%d\n", value), 1);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(dos::read_line(*stream, 50), "NAME\n");  // the blanks before it were skipped
+  EXPECT_EQ(dos::scan(*stream, "%d\n", value), 0);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(dos::read_line(*stream, 50), "x");
+  EXPECT_EQ(dos::scan(*stream, "%d\n", value), -1);
+}
+
+TEST_F(DosFiles, ByteFilesReadSeekAndWriteWithResultNumbers) {
+  folder_.write("table.dbf", std::string("0123456789"));
+  int result = -1;
+  dos::ByteFileHandle file = dos::open_file("TABLE.DBF", result);
+  ASSERT_EQ(result, 0);
+  char buffer[8] = {};
+  int count = 0;
+  EXPECT_EQ(dos::seek(*file, 6), 0);
+  EXPECT_EQ(dos::read_block(*file, buffer, 8, count), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(dos::seek(*file, 2), 0);
+  EXPECT_EQ(dos::read_block(*file, buffer, 2, count), 0);
+  EXPECT_EQ(std::string(buffer, 2), "23");
+  EXPECT_EQ(dos::close(file), 0);
+
+  dos::ByteFileHandle output = dos::create_file("OUT.PRN", result);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(dos::write_block(*output, "\x00\x1a\r\n", 4), 0);
+  EXPECT_EQ(dos::close(output), 0);
+  EXPECT_EQ(folder_.read("OUT.PRN"), std::string("\x00\x1a\r\n", 4));
+}
+
+TEST_F(DosFiles, HostErrorsBecomeDosResultNumbers) {
+  folder_.write("locked.dbf", "x");
+  ::chmod(folder_.host_path("locked.dbf").c_str(), 0444);
+  struct Case {
+    std::string_view name;
+    int expected;
+  };
+  for (Case error_case : {Case{"missing.dbf", 2}, Case{"nowhere\\x.dbf", 3}, Case{"Q:\\x.dbf", 15}}) {
+    int result = -1;
+    EXPECT_FALSE(dos::open_file(error_case.name, result));
+    EXPECT_EQ(result, error_case.expected) << error_case.name;
+  }
+  if (::geteuid() != 0) {
+    int result = -1;
+    EXPECT_FALSE(dos::open_file("locked.dbf", result));
+    EXPECT_EQ(result, 5);
+  }
+}
+
+TEST_F(DosFiles, AWriteThatCannotCompleteIsDiskWriteError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  dos::PlatformSettings settings;
+  settings.drive_directories = {{'C', "/"}};
+  settings.start_directory = "/dev";
+  dos::HeadlessConsole console(settings);
+  int result = -1;
+  dos::ByteFileHandle full = dos::open_file("FULL", result);
+  ASSERT_EQ(result, 0);
+  std::string block(100000, 'x');
+  int first = dos::write_block(*full, block.data(), static_cast<int>(block.size()));
+  EXPECT_EQ(first, 101);
+  auto stream = dos::open_text("C:\\DEV\\FULL", "w");
+  ASSERT_TRUE(stream);
+  dos::write_text(*stream, "text\n");
+  EXPECT_EQ(dos::close(stream), 101);
+}
+
+TEST_F(DosFiles, RenameReplacesTheTargetAndDeleteRemoves) {
+  folder_.write("KALMO.DAT", "old");
+  folder_.write("KALMO.NEW", "new");
+  EXPECT_EQ(dos::rename_file("KALMO.NEW", "KALMO.DAT"), 0);
+  EXPECT_EQ(folder_.read("KALMO.DAT"), "new");
+  EXPECT_EQ(dos::delete_file("kalmo.dat"), 0);
+  EXPECT_EQ(dos::delete_file("kalmo.dat"), 2);
+}
+
+TEST(DosMemory, BlocksCountAgainstTheBudgetUntilFreed) {
+  dos::PlatformSettings settings;
+  settings.memory_bytes = 1000;
+  dos::HeadlessConsole console(settings);
+  EXPECT_EQ(dos::largest_free_block(), 1000u);
+  dos::MemoryBlock first = dos::allocate(500);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.size(), 500u);
+  EXPECT_EQ(dos::largest_free_block(), 1000u - 512u);  // blocks take whole 16-byte paragraphs
+  EXPECT_FALSE(dos::allocate(600));
+  dos::free(first);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(dos::largest_free_block(), 1000u);
+  {
+    dos::MemoryBlock scoped = dos::allocate(1000 - 8);  // 992 bytes, 62 paragraphs
+    EXPECT_TRUE(scoped);
+    EXPECT_EQ(dos::largest_free_block(), 8u);
+  }
+  EXPECT_EQ(dos::largest_free_block(), 1000u);
+}
+
+TEST(DosProgram, EnvironmentGivesValuesOrEmpty) {
+  dos::HeadlessConsole console;
+  ::setenv("DOS_TEST_COUNTRY", "049", 1);
+  EXPECT_EQ(dos::environment("DOS_TEST_COUNTRY"), "049");
+  EXPECT_EQ(dos::environment("DOS_TEST_UNSET_VARIABLE"), "");
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+# Helpers for end-to-end tests that drive a program in a real terminal.
+# Source this file, then:
+#   tmux_start DIRECTORY COMMAND...   start COMMAND in an 80 x 25 pane
+#   tmux_keys KEY...                  send keys (tmux send-keys names)
+#   tmux_wait_for TEXT [SECONDS]      wait until the pane shows TEXT
+#   tmux_screen                       print the pane's 25 rows
+#   tmux_expect TEXT                  fail unless the pane shows TEXT
+#   tmux_wait_exit [SECONDS]          wait for the program to end, print its exit code
+#   tmux_stop                         end the server (call it from an EXIT trap)
+# Each test gets a server of its own, so tests can run side by side.
+
+tmux_socket="e2e-$$-$RANDOM"
+tmux_status_file=$(mktemp -u "${TMPDIR:-/tmp}/e2e-status.XXXXXX")
+
+# The program runs under a shell that writes its exit code down: tmux does
+# not always reap a pane's process that ends the instant a key arrives.
+tmux_start() {
+  local directory=$1
+  shift
+  rm -f "$tmux_status_file"
+  tmux -L "$tmux_socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$directory" \
+    "$(printf '%q ' "$@"); echo \$? > $(printf '%q' "$tmux_status_file")"
+  tmux -L "$tmux_socket" set-option -g status off >/dev/null
+  tmux -L "$tmux_socket" set-option -g remain-on-exit on >/dev/null
+  tmux -L "$tmux_socket" resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
+}
+
+tmux_keys() {
+  tmux -L "$tmux_socket" send-keys -t e2e "$@"
+}
+
+tmux_screen() {
+  tmux -L "$tmux_socket" capture-pane -p -t e2e
+}
+
+tmux_wait_for() {
+  local text=$1 seconds=${2:-10} waited=0
+  until tmux_screen | grep -qF -- "$text"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((seconds * 10)) ]; then
+      echo "timed out waiting for: $text" >&2
+      tmux_screen >&2
+      return 1
+    fi
+  done
+}
+
+tmux_wait_exit() {
+  local seconds=${1:-10} waited=0
+  until [ -s "$tmux_status_file" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -ge $((seconds * 10)) ]; then
+      echo "timed out waiting for the program to end" >&2
+      tmux_screen >&2
+      return 1
+    fi
+  done
+  cat "$tmux_status_file"
+}
+
+# Fails, showing the pane, when it does not hold TEXT.
+tmux_expect() {
+  if ! tmux_screen | grep -qF -- "$1"; then
+    echo "the screen does not show: $1" >&2
+    tmux_screen >&2
+    return 1
+  fi
+}
+
+tmux_stop() {
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  rm -f "$tmux_status_file"
+}
