@@ -1,6 +1,7 @@
 // The headless console for tests: scripted keys, a readable screen, the
 // captured exit code and printer bytes. A HeadlessConsole installs a fresh
 // platform for its lifetime, so every test starts a program from scratch.
+// Consoles nest like scopes: one made while another lives must end first.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/console_backend.h"
 #include "console/host_files.h"
 
 namespace dos {
@@ -13,7 +14,7 @@ namespace {
 
 // How long the rest of an escape sequence may take before a lone Esc counts.
 constexpr std::chrono::milliseconds escape_timeout{40};
-constexpr std::chrono::milliseconds shortest_sleep{2};
+constexpr std::chrono::milliseconds shortest_sleep{8};
 constexpr std::chrono::milliseconds longest_lag{20};
 
 }  // namespace
@@ -75,11 +76,31 @@ std::optional<DosKey> KeyReader::wait_key() {
 }
 
 std::chrono::microseconds PollPacer::count_poll() {
+  // The clock is read only once enough cost has piled up for a sleep.
+  owed_ += poll_cost_;
+  if (owed_ < shortest_sleep) return std::chrono::microseconds{0};
   auto now = std::chrono::steady_clock::now();
-  due_ += poll_cost_;
+  due_ += owed_;
+  owed_ = std::chrono::microseconds{0};
   if (due_ < now - longest_lag) due_ = now;  // a slow stretch earns no credit
   auto ahead = std::chrono::duration_cast<std::chrono::microseconds>(due_ - now);
-  return ahead >= shortest_sleep ? ahead : std::chrono::microseconds{0};
+  return ahead > std::chrono::microseconds{0} ? ahead : std::chrono::microseconds{0};
+}
+
+std::optional<DosKey> PacedKeyboard::poll() {
+  std::chrono::microseconds sleep = pacer_.count_poll();
+  if (sleep.count() > 0 || pacer_.costs_nothing() || ++polls_since_look_ >= polls_between_looks) {
+    reader_.wait_for_input(sleep);
+    polls_since_look_ = 0;
+  }
+  if (reader_.at_end()) throw InputEnded{};
+  return reader_.take_key();
+}
+
+DosKey PacedKeyboard::wait() {
+  std::optional<DosKey> key = reader_.wait_key();
+  if (!key) throw InputEnded{};
+  return *key;
 }
 
 }  // namespace dos

@@ -50,7 +50,27 @@ class PollPacer {
 
  private:
   std::chrono::microseconds poll_cost_;
+  std::chrono::microseconds owed_{0};
   std::chrono::steady_clock::time_point due_ = std::chrono::steady_clock::now();
+};
+
+// A keyboard whose polls cost time: the terminal's or the pipe's.
+class PacedKeyboard {
+ public:
+  PacedKeyboard(int descriptor, LineFeed line_feed, int poll_cost_us, std::function<void()> on_interrupt)
+      : reader_(descriptor, line_feed, std::move(on_interrupt)), pacer_(poll_cost_us) {}
+  // One poll; throws InputEnded when no key can come any more.
+  std::optional<DosKey> poll();
+  // Waits for the next key; throws InputEnded when none can come.
+  DosKey wait();
+
+ private:
+  // While the pacer is behind, the input is still looked at now and then.
+  static constexpr int polls_between_looks = 1024;
+
+  KeyReader reader_;
+  PollPacer pacer_;
+  int polls_since_look_ = 0;
 };
 
 }  // namespace dos

@@ -15,25 +15,12 @@ namespace {
 class PipedBackend final : public ConsoleBackend {
  public:
   explicit PipedBackend(const PlatformSettings& settings)
-      : reader_(STDIN_FILENO, LineFeed::as_enter, nullptr), pacer_(settings.poll_cost_us) {}
+      : keyboard_(STDIN_FILENO, LineFeed::as_enter, settings.poll_cost_us, nullptr) {}
 
   void present(const ScreenImage&) override {}
 
-  std::optional<DosKey> poll_key() override {
-    std::chrono::microseconds sleep = pacer_.count_poll();
-    if (sleep.count() > 0 || pacer_.costs_nothing() || ++polls_since_read_ >= 64) {
-      reader_.wait_for_input(sleep);
-      polls_since_read_ = 0;
-    }
-    if (reader_.at_end()) throw InputEnded{};
-    return reader_.take_key();
-  }
-
-  DosKey wait_key() override {
-    std::optional<DosKey> key = reader_.wait_key();
-    if (!key) throw InputEnded{};
-    return *key;
-  }
+  std::optional<DosKey> poll_key() override { return keyboard_.poll(); }
+  DosKey wait_key() override { return keyboard_.wait(); }
 
   void sound_bell() override {}
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
@@ -45,9 +32,7 @@ class PipedBackend final : public ConsoleBackend {
   }
 
  private:
-  KeyReader reader_;
-  PollPacer pacer_;
-  int polls_since_read_ = 0;
+  PacedKeyboard keyboard_;
 };
 
 }  // namespace

@@ -66,7 +66,7 @@ void remember_leave_sequence() {
 class TerminalBackend final : public ConsoleBackend {
  public:
   explicit TerminalBackend(const PlatformSettings& settings)
-      : reader_(STDIN_FILENO, LineFeed::as_control_j, [this] { handle_resize(); }), pacer_(settings.poll_cost_us) {
+      : keyboard_(STDIN_FILENO, LineFeed::as_control_j, settings.poll_cost_us, [this] { handle_resize(); }) {
     rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
     std::setlocale(LC_ALL, "");
     initscr();
@@ -95,21 +95,8 @@ class TerminalBackend final : public ConsoleBackend {
     force_redraw_ = false;
   }
 
-  std::optional<DosKey> poll_key() override {
-    std::chrono::microseconds sleep = pacer_.count_poll();
-    if (sleep.count() > 0 || pacer_.costs_nothing() || ++polls_since_read_ >= 64) {
-      reader_.wait_for_input(sleep);
-      polls_since_read_ = 0;
-    }
-    if (reader_.at_end()) throw InputEnded{};
-    return reader_.take_key();
-  }
-
-  DosKey wait_key() override {
-    std::optional<DosKey> key = reader_.wait_key();
-    if (!key) throw InputEnded{};
-    return *key;
-  }
+  std::optional<DosKey> poll_key() override { return keyboard_.poll(); }
+  DosKey wait_key() override { return keyboard_.wait(); }
 
   void sound_bell() override { beep(); }
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
@@ -188,9 +175,7 @@ class TerminalBackend final : public ConsoleBackend {
     return static_cast<short>(pair);
   }
 
-  KeyReader reader_;
-  PollPacer pacer_;
-  int polls_since_read_ = 0;
+  PacedKeyboard keyboard_;
   ScreenImage shown_;
   bool force_redraw_ = true;
   bool many_colours_ = false;
