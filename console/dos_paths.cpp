@@ -102,6 +102,12 @@ std::vector<DosDirectoryEntry> list_directory(const std::string& host_directory)
   return entries;
 }
 
+std::string host_path_of(const std::string& drive_root, const std::vector<std::string>& host_components) {
+  std::string path = drive_root;
+  for (const std::string& component : host_components) path = join_host_path(path, component);
+  return path;
+}
+
 ResolvedPath resolve_dos_path(const PlatformState& state, std::string_view path, LastComponent last) {
   ResolvedPath resolved;
   resolved.drive = state.current_drive;
@@ -114,47 +120,49 @@ ResolvedPath resolve_dos_path(const PlatformState& state, std::string_view path,
     resolved.result = result::invalid_drive;
     return resolved;
   }
-  std::vector<std::string> wanted;
+  const std::string& root = drive_directory->second;
   if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
     auto current = state.current_directories.find(resolved.drive);
-    if (current != state.current_directories.end()) wanted = split_components(current->second);
+    if (current != state.current_directories.end()) resolved.host_components = current->second;
   }
-  for (std::string& component : split_components(path)) wanted.push_back(std::move(component));
-
-  resolved.host_path = drive_directory->second;
-  std::vector<std::string> host_components;
+  std::vector<std::string> wanted = split_components(path);
   for (std::size_t index = 0; index < wanted.size(); ++index) {
     const std::string& component = wanted[index];
     if (component == ".") continue;
     if (component == "..") {
-      if (!resolved.dos_components.empty()) {
-        resolved.dos_components.pop_back();
-        host_components.pop_back();
-      }
+      if (!resolved.host_components.empty()) resolved.host_components.pop_back();
       continue;
     }
-    std::string parent = drive_directory->second;
-    for (const std::string& host_component : host_components) parent = join_host_path(parent, host_component);
     std::string dos_name = upper_case(component);
-    auto entries = list_directory(parent);
+    auto entries = list_directory(host_path_of(root, resolved.host_components));
     auto match = std::find_if(entries.begin(), entries.end(),
                               [&dos_name](const DosDirectoryEntry& entry) { return entry.dos_name == dos_name; });
     bool is_last = index + 1 == wanted.size();
     if (match != entries.end()) {
-      resolved.dos_components.push_back(match->dos_name);
-      host_components.push_back(match->host_name);
+      resolved.host_components.push_back(match->host_name);
     } else if (is_last && last == LastComponent::may_be_new) {
-      resolved.dos_components.push_back(dos_name);
-      host_components.push_back(component);
+      resolved.host_components.push_back(component);
     } else {
       resolved.result = is_last ? result::file_not_found : result::path_not_found;
       return resolved;
     }
   }
-  for (const std::string& host_component : host_components) {
-    resolved.host_path = join_host_path(resolved.host_path, host_component);
-  }
+  resolved.host_path = host_path_of(root, resolved.host_components);
   return resolved;
+}
+
+std::string dos_directory_of(const std::string& drive_root, const std::vector<std::string>& host_components) {
+  std::string directory;
+  std::vector<std::string> parent;
+  for (const std::string& host_name : host_components) {
+    std::string dos_name = upper_case(host_name);
+    for (const DosDirectoryEntry& entry : list_directory(host_path_of(drive_root, parent))) {
+      if (entry.host_name == host_name) dos_name = entry.dos_name;
+    }
+    directory += "\\" + dos_name;
+    parent.push_back(host_name);
+  }
+  return directory;
 }
 
 }  // namespace dos

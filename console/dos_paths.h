@@ -27,10 +27,14 @@ enum class LastComponent { must_exist, may_be_new };
 struct ResolvedPath {
   int result = 0;
   char drive = 'C';
-  std::vector<std::string> dos_components;  // below the drive's root
+  std::vector<std::string> host_components;  // below the drive's root
   std::string host_path;
 };
 
 ResolvedPath resolve_dos_path(const PlatformState& state, std::string_view path, LastComponent last);
+
+// The DOS form ("\DIR\SUB", empty for the root) of host directories below
+// a drive's root.
+std::string dos_directory_of(const std::string& drive_root, const std::vector<std::string>& host_components);
 
 }  // namespace dos

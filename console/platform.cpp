@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "console/dos_paths.h"
 #include "console/platform_state.h"
 #include "console/stream_backends.h"
 
@@ -25,24 +24,6 @@ std::string setting(const char* name) {
 bool is_inside(const std::string& host_path, const std::string& directory) {
   if (directory == "/") return true;
   return host_path == directory || host_path.starts_with(directory + "/");
-}
-
-// The DOS names of the directories from a drive's root down to a host path.
-std::string dos_directory_of(const std::string& drive_root, const std::string& host_path) {
-  std::filesystem::path relative = std::filesystem::path(host_path).lexically_relative(drive_root);
-  std::string directory;
-  std::string parent = drive_root;
-  for (const auto& part : relative) {
-    std::string name = part.string();
-    if (name.empty() || name == ".") continue;
-    std::string dos_name = name;
-    for (const DosDirectoryEntry& entry : list_directory(parent)) {
-      if (entry.host_name == name) dos_name = entry.dos_name;
-    }
-    directory += "\\" + dos_name;
-    parent = (parent == "/" ? "" : parent) + "/" + name;
-  }
-  return directory;
 }
 
 }  // namespace
@@ -79,7 +60,11 @@ void start_file_system(PlatformState& state) {
   }
   if (best_length > 0) {
     const std::string& root = state.settings.drive_directories[state.current_drive];
-    state.current_directories[state.current_drive] = dos_directory_of(root, start);
+    std::vector<std::string> components;
+    for (const auto& part : std::filesystem::path(start).lexically_relative(root)) {
+      if (!part.empty() && part != ".") components.push_back(part.string());
+    }
+    state.current_directories[state.current_drive] = components;
   }
 }
 

@@ -46,7 +46,9 @@ struct PlatformState {
   std::optional<DosKey> lookahead;  // a key seen by key_pending, not yet read
 
   char current_drive = 'C';
-  std::map<char, std::string> current_directories;  // per drive, "\" or "\DIR\SUB"
+  // Per drive, the host names of the directories below its root: held as
+  // host names so that aliases changing with the folder cannot move it.
+  std::map<char, std::vector<std::string>> current_directories;
   DirectorySearch search;
   std::size_t memory_in_use = 0;
   // What the open files still hold in their buffers goes out when the

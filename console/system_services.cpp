@@ -134,12 +134,6 @@ bool is_directory(const std::string& host_path) {
   return ::stat(host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::string join_components(const std::vector<std::string>& components) {
-  std::string joined;
-  for (const std::string& component : components) joined += "\\" + component;
-  return joined;
-}
-
 bool is_drive_mapped(const PlatformState& state, char drive) {
   return state.settings.drive_directories.contains(drive);
 }
@@ -240,7 +234,9 @@ std::string current_directory(int drive) {
   char letter = drive == 0 ? state.current_drive : static_cast<char>('A' + drive - 1);
   if (!is_drive_mapped(state, letter)) return {};
   auto current = state.current_directories.find(letter);
-  std::string directory = current == state.current_directories.end() ? "" : current->second;
+  std::string directory = current == state.current_directories.end()
+                              ? ""
+                              : dos_directory_of(state.settings.drive_directories.at(letter), current->second);
   return std::string(1, letter) + ":" + (directory.empty() ? "\\" : directory);
 }
 
@@ -256,7 +252,7 @@ int change_directory(std::string_view path) {
   ResolvedPath resolved = resolve_dos_path(state, path, LastComponent::must_exist);
   if (resolved.result == result::invalid_drive) return resolved.result;
   if (resolved.result != 0 || !is_directory(resolved.host_path)) return result::path_not_found;
-  state.current_directories[resolved.drive] = join_components(resolved.dos_components);
+  state.current_directories[resolved.drive] = resolved.host_components;
   return 0;
 }
 
