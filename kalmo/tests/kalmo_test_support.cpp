@@ -1,0 +1,97 @@
+#include "kalmo/tests/kalmo_test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "kalmo/menu_pages.h"
+
+namespace kalmo_test {
+
+std::vector<std::string> default_menu_lines() {
+  std::vector<std::string> lines = {"Kalmo version 2.12 "};
+  for (int entry = 0; entry < 104; ++entry) {
+    lines.push_back("Prog Name ");
+    lines.push_back("START ");
+    for (int line = 2; line <= 9; ++line) lines.push_back("line" + std::to_string(line) + " ");
+  }
+  return lines;
+}
+
+std::string dos_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string batch_text_of(const std::vector<std::string>& menu_lines, int entry) {
+  const auto first = menu_lines.begin() + 2 + 10 * entry;
+  return dos_text(std::vector<std::string>(first, first + 9));
+}
+
+std::vector<std::string> numbered_menu_lines() {
+  std::vector<std::string> lines = {"Numbered"};
+  for (int entry = 0; entry < 104; ++entry) {
+    lines.push_back("Name " + std::to_string(entry));
+    for (int line = 1; line <= 9; ++line) {
+      lines.push_back("cmd " + std::to_string(entry) + "." + std::to_string(line));
+    }
+  }
+  return lines;
+}
+
+KalmoTest::KalmoTest() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kalmo-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
+  directory = pattern;
+  console = std::make_unique<dos::HeadlessConsole>(settings());
+}
+
+KalmoTest::~KalmoTest() {
+  console.reset();
+  std::filesystem::remove_all(directory);
+}
+
+dos::PlatformSettings KalmoTest::settings() const {
+  dos::PlatformSettings result;
+  result.start_directory = directory.string();
+  return result;
+}
+
+std::filesystem::path KalmoTest::path_of(const std::string& name) const { return directory / name; }
+
+std::string KalmoTest::read_file(const std::string& name) const {
+  std::ifstream file(path_of(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void KalmoTest::write_file(const std::string& name, const std::string& bytes) const {
+  std::ofstream file(path_of(name), std::ios::binary);
+  file << bytes;
+}
+
+bool KalmoTest::file_exists(const std::string& name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(path_of(name)));
+}
+
+void KalmoTest::make_full_disk_file(const std::string& name) const {
+  std::filesystem::create_symlink("/dev/full", path_of(name));
+}
+
+void KalmoTest::restart_console(const dos::PlatformSettings& new_settings) {
+  console.reset();
+  console = std::make_unique<dos::HeadlessConsole>(new_settings);
+}
+
+dos::ProgramEnd KalmoTest::run_menu() {
+  return console->run([] { kalmo::run_menu(); });
+}
+
+std::string KalmoTest::row(int number) const {
+  std::string text = console->row_text(number);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace kalmo_test
