@@ -1,0 +1,6 @@
+#include "resident.h"
+
+int main() {
+  lasergraphy::ResidentState program;
+  return lasergraphy::install(program);
+}

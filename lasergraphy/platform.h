@@ -1,0 +1,77 @@
+#pragma once
+
+// The simulated PC under the print routines: the BIOS data area, the screen
+// memory of segments 0xA000 (the four EGA planes) and 0xB000/0xB800, the EGA
+// graphics controller and the first parallel printer port. A print-screen
+// request brings the snapshot of BIOS data and screen memory; the printer port
+// passes every strobed byte on to a printer target.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace lasergraphy {
+
+inline constexpr std::size_t bios_data_area_bytes = 256;
+inline constexpr std::size_t largest_video_memory_bytes = 65536;
+inline constexpr std::size_t ega_plane_count = 4;
+
+// What a print-screen request carries. Screen memory past the bytes carried
+// reads as 0.
+struct ScreenSnapshot {
+  std::array<std::uint8_t, bios_data_area_bytes> bios_data_area{};
+  // Segment 0xB000 on: offset x of 0xB000 is byte x, so 0xB800:x is 0x8000 + x.
+  std::vector<std::uint8_t> text_memory{};
+  // Planes 0 to 3 of segment 0xA000.
+  std::array<std::vector<std::uint8_t>, ega_plane_count> planes{};
+};
+
+// Where the bytes strobed out of the printer port go. The resident program
+// reaches the printer named by DOS_LPT1; tests collect the bytes in memory.
+struct PrinterTarget {
+  std::function<bool()> open{};                    // false: printer unreachable
+  std::function<bool(std::uint8_t)> write_byte{};  // false: the byte was lost
+  std::function<void()> close{};
+};
+
+// A print reaches its printer on the first look at the port. A printer that
+// cannot be opened, or that fails a write, keeps the error line low for the
+// rest of that print.
+enum class TargetState { not_reached, ready, unreachable, broken };
+
+struct PrinterPort {
+  PrinterTarget target{};
+  TargetState target_state = TargetState::not_reached;
+  std::uint8_t data_latch = 0;
+  std::uint8_t control = 0x0C;
+};
+
+// EGA graphics controller registers 0 to 8.
+inline constexpr std::size_t graphics_register_count = 9;
+inline constexpr std::uint8_t graphics_mode_register = 5;
+inline constexpr std::uint8_t read_map_select_register = 4;
+
+struct Machine {
+  ScreenSnapshot screen{};
+  std::array<std::uint8_t, graphics_register_count> graphics_registers{};
+  PrinterPort printer{};
+};
+
+// Status port bits of the parallel port.
+inline constexpr std::uint8_t status_error_line = 0x08;  // 1: no error
+inline constexpr std::uint8_t status_busy_line = 0x80;   // 0: busy
+
+std::uint8_t read_bios_byte(const Machine& machine, std::uint16_t offset);
+std::uint16_t read_bios_word(const Machine& machine, std::uint16_t offset);
+std::uint8_t read_video_byte(const Machine& machine, std::uint16_t segment, std::uint16_t offset);
+void set_graphics_register(Machine& machine, std::uint8_t index, std::uint8_t value);
+std::uint8_t port_in(Machine& machine, std::uint16_t port);
+void port_out(Machine& machine, std::uint16_t port, std::uint8_t value);
+
+// A print starts with a fresh snapshot and a printer that is opened on the
+// first look at its ports, and ends with the printer closed again.
+void begin_print(Machine& machine, ScreenSnapshot snapshot);
+void end_print(Machine& machine);
+
+}  // namespace lasergraphy

@@ -1,0 +1,167 @@
+#include "resident.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "file_descriptor.h"
+#include "graphics_print.h"
+#include "printer_target.h"
+#include "request_socket.h"
+#include "text_print.h"
+
+namespace lasergraphy {
+namespace {
+
+// Offsets in the BIOS data area, segment 0x40.
+constexpr std::uint16_t bios_printer_port = 0x08;
+constexpr std::uint16_t bios_video_mode = 0x49;
+constexpr std::uint16_t bios_columns = 0x4A;
+constexpr std::uint16_t bios_page_offset = 0x4E;
+constexpr std::uint16_t bios_rows_minus_one = 0x84;
+
+constexpr std::uint16_t default_last_row = 24;
+constexpr std::uint8_t control_strobe_set = 0x0D;
+constexpr std::uint8_t control_strobe_clear = 0x0C;
+
+std::uint16_t video_segment_for_mode(std::int16_t mode) {
+  if (mode == 7) return 0xB000;
+  if (mode < 7) return 0xB800;
+  return 0xA000;
+}
+
+bool error_line_high(ResidentState& program) {
+  const auto status_port = static_cast<std::uint16_t>(program.video_state.printer_port + 1);
+  return port_in(program.machine, status_port) & status_error_line;
+}
+
+void read_video_state(ResidentState& program) {
+  VideoState& video = program.video_state;
+  const Machine& machine = program.machine;
+  video.columns = read_bios_word(machine, bios_columns);
+  const std::uint8_t rows_minus_one = read_bios_byte(machine, bios_rows_minus_one);
+  video.last_row = rows_minus_one != 0 ? rows_minus_one : default_last_row;
+  video.video_segment = video_segment_for_mode(video.mode);
+  video.page_offset = read_bios_word(machine, bios_page_offset);
+}
+
+void show_install_message(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void detach_standard_streams() {
+  FileDescriptor null_device{::open("/dev/null", O_RDWR | O_CLOEXEC)};
+  if (!null_device) return;
+  for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null_device.get(), stream);
+}
+
+// The command returns to the shell at once while a background copy, in a
+// session of its own, goes on serving the requests.
+int stay_resident(ResidentState& program, FileDescriptor listening_socket) {
+  const pid_t child = ::fork();
+  if (child < 0) {
+    std::perror("lasergraphy: cannot stay resident");
+    return EXIT_FAILURE;
+  }
+  if (child > 0) return EXIT_SUCCESS;
+  ::setsid();
+  detach_standard_streams();
+  serve_print_requests(program, listening_socket.get());
+  return EXIT_FAILURE;
+}
+
+}  // namespace
+
+const std::array<PrintRoutine, video_mode_count> mode_handlers = {
+    print_text_screen,      // 0: 40 x 25 text
+    print_text_screen,      // 1: 40 x 25 text
+    print_text_screen,      // 2: 80 x 25 text
+    print_text_screen,      // 3: 80 x 25 text
+    print_graphics_low,     // 4: 320 x 200, 4 colours
+    print_graphics_low,     // 5: 320 x 200, 4 greys
+    print_graphics_medium,  // 6: 640 x 200, 2 colours
+    print_text_screen,      // 7: monochrome text
+    nullptr,                // 8 to 12: not printed
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    print_graphics_low,     // 13: 320 x 200, 16 colours
+    print_graphics_medium,  // 14: 640 x 200, 16 colours
+    print_graphics_max,     // 15: 640 x 350 monochrome
+    print_graphics_max,     // 16: 640 x 350, 16 colours
+};
+
+bool enter_print_screen_handler(ResidentState& program) { return program.busy_flag.exchange(1) == 0; }
+
+void run_claimed_print(ResidentState& program, ScreenSnapshot snapshot) {
+  begin_print(program.machine, std::move(snapshot));
+  print_screen(program);
+  end_print(program.machine);
+  program.busy_flag.store(0);
+}
+
+HandlerOutcome print_screen_handler(ResidentState& program, ScreenSnapshot snapshot) {
+  if (!enter_print_screen_handler(program)) return HandlerOutcome::dropped;
+  run_claimed_print(program, std::move(snapshot));
+  return HandlerOutcome::printed;
+}
+
+void print_screen(ResidentState& program) {
+  VideoState& video = program.video_state;
+  video.printer_port = read_bios_word(program.machine, bios_printer_port);
+  if (video.printer_port == 0) return;
+  if (!error_line_high(program)) return;
+  // The mode byte is sign-extended, so bytes 0x80 to 0xFF are refused too.
+  video.mode = static_cast<std::int8_t>(read_bios_byte(program.machine, bios_video_mode));
+  if (static_cast<std::uint16_t>(video.mode) >= video_mode_count) return;
+  read_video_state(program);
+  const PrintRoutine routine = mode_handlers[static_cast<std::size_t>(video.mode)];
+  if (routine != nullptr) routine(program);
+}
+
+// The busy wait has no time limit, as on the PC: a printer that stays busy
+// without raising its error line holds the print.
+void send_byte(ResidentState& program, std::uint8_t value) {
+  const std::uint16_t data_port = program.video_state.printer_port;
+  const auto status_port = static_cast<std::uint16_t>(data_port + 1);
+  const auto control_port = static_cast<std::uint16_t>(data_port + 2);
+  std::uint8_t status = port_in(program.machine, status_port);
+  while (status & status_error_line) {
+    if (status & status_busy_line) {
+      port_out(program.machine, data_port, value);
+      port_out(program.machine, control_port, control_strobe_set);
+      port_out(program.machine, control_port, control_strobe_clear);
+      return;
+    }
+    status = port_in(program.machine, status_port);
+  }
+}
+
+void send_text(ResidentState& program, const char* text) {
+  for (; *text != '\0'; ++text) send_byte(program, static_cast<std::uint8_t>(*text));
+}
+
+int install(ResidentState& program) {
+  std::signal(SIGPIPE, SIG_IGN);
+  HookedPrintScreen hooked = hook_print_screen();
+  if (!hooked.listening_socket) {
+    std::fprintf(stderr, "lasergraphy: %s\n", hooked.problem.c_str());
+    return EXIT_FAILURE;
+  }
+  const char* printer_setting = std::getenv("DOS_LPT1");
+  program.machine.printer.target = make_printer_target(printer_setting ? printer_setting : "");
+  show_install_message(install_message);
+  return stay_resident(program, std::move(hooked.listening_socket));
+}
+
+}  // namespace lasergraphy
