@@ -131,8 +131,8 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   static std::string size_notice() {
-    return "This program needs a terminal of 80 x 25; this one is " + std::to_string(COLS) + " x " +
-           std::to_string(LINES) + ".";
+    return "Please make the terminal at least 80 x 25 (now " + std::to_string(COLS) + " x " + std::to_string(LINES) +
+           ").";
   }
 
   void draw_changed_cells(const ScreenImage& screen, int row) {

@@ -18,6 +18,8 @@ struct KeyCase {
   DosKey key;
 };
 
+void PrintTo(const KeyCase& key_case, std::ostream* output) { *output << key_case.terminal; }
+
 class KeyDecoding : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyDecoding, WholeSequenceGivesTheDosKey) {
