@@ -40,9 +40,10 @@ std::string make_alias(const std::string& host_name, std::set<std::string>& take
   if (base.empty()) base = "FILE";
   std::string extension = has_extension ? name_characters(host_name.substr(dot + 1), 3) : "";
   for (int number = 1;; ++number) {
-    std::string suffix = "~" + std::to_string(number);
-    std::string alias = base.substr(0, 8 - suffix.size()) + suffix;
-    if (!extension.empty()) alias += "." + extension;
+    std::string suffix = std::to_string(number);
+    std::string alias = base.substr(0, 7 - suffix.size());
+    alias.append("~").append(suffix);
+    if (!extension.empty()) alias.append(".").append(extension);
     if (taken.insert(alias).second) return alias;
   }
 }
@@ -159,7 +160,7 @@ std::string dos_directory_of(const std::string& drive_root, const std::vector<st
     for (const DosDirectoryEntry& entry : list_directory(host_path_of(drive_root, parent))) {
       if (entry.host_name == host_name) dos_name = entry.dos_name;
     }
-    directory += "\\" + dos_name;
+    directory.append("\\").append(dos_name);
     parent.push_back(host_name);
   }
   return directory;

@@ -38,8 +38,9 @@ struct TextField {
     new_text.copy(bytes.data(), kept);
   }
   void append_line_feed() {
-    const std::size_t length = text().size();
-    if (length < static_cast<std::size_t>(field_characters)) bytes[length] = '\n';
+    auto last_place = bytes.begin() + field_characters;
+    auto end = std::find(bytes.begin(), last_place, '\0');
+    if (end != last_place) *end = '\n';
   }
 };
 
