@@ -1,0 +1,147 @@
+#include "zor/road_network.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "console/console.h"
+
+namespace zor {
+namespace {
+
+constexpr int file_error_exit_code = 1;
+
+// The road items of a record, in the order the file holds them.
+enum class RoadItem { destination_city, road_id, road_miles };
+
+// The range an item may take. The tables hold 234 records of 7 roads and
+// the planner counts in 16 bits, so a value outside its range is reported
+// like one that did not convert, with the value shown.
+struct ItemRange {
+  int lowest = std::numeric_limits<std::int16_t>::min();
+  int highest = std::numeric_limits<std::int16_t>::max();
+};
+
+constexpr ItemRange city_count_range{std::numeric_limits<std::int16_t>::min(),
+                                     city_record_count};
+constexpr ItemRange destination_count_range{std::numeric_limits<std::int16_t>::min(),
+                                            roads_per_city};
+constexpr ItemRange city_number_range{1, city_record_count};
+constexpr ItemRange sixteen_bit_range{};
+
+// Scans one integer into `item`. The item keeps its value (0) when nothing
+// converts, so a report shows 0 for it.
+bool scan_item(dos::TextStream& stream, int& item, ItemRange range) {
+  int value = 0;
+  if (dos::scan(stream, "%d\n", value) < 1) {
+    return false;
+  }
+  item = value;
+  return value >= range.lowest && value <= range.highest;
+}
+
+[[noreturn]] void end_with_file_error() { dos::exit_program(file_error_exit_code); }
+
+[[noreturn]] void report_city_count_error(const RoadNetwork& network) {
+  dos::console_print("Data ERROR reading number of cities \r\n");
+  dos::console_print("City Number  %d\n\r", network.real_city_count);
+  end_with_file_error();
+}
+
+[[noreturn]] void report_destination_count_error(const RoadNetwork& network, int city) {
+  dos::console_print("Data ERROR reading number of destinations \r\n");
+  dos::console_print(" %s\r", city_name(network, city));
+  dos::console_print("Pointer-1  %d\n\r", city);
+  dos::console_print("DEST Number  %d\n\r", network.destination_count[city]);
+  end_with_file_error();
+}
+
+const char* road_item_heading(RoadItem item) {
+  switch (item) {
+    case RoadItem::destination_city:
+      return "Data ERROR reading number of cities \r\n";
+    case RoadItem::road_id:
+      return "Data ERROR reading the road identifier \r\n";
+    case RoadItem::road_miles:
+      return "Data ERROR reading the distances \r\n";
+  }
+  return "";
+}
+
+// Each report of a road item repeats the lines of the item before it.
+[[noreturn]] void report_road_error(const RoadNetwork& network, int city, int road,
+                                    RoadItem item) {
+  dos::console_print("%s", road_item_heading(item));
+  dos::console_print(" %s\r", city_name(network, city));
+  dos::console_print("Pointer-1  %d\n\r", city);
+  dos::console_print("Pointer-2  %d\n\r", road);
+  dos::console_print("DEST Number  %d\n\r", network.destination_count[city]);
+  dos::console_print("City Number  %d\n\r", network.destination_city[city][road]);
+  if (item != RoadItem::destination_city) {
+    dos::console_print("Road  %d\n\r", network.road_id[city][road]);
+  }
+  if (item == RoadItem::road_miles) {
+    dos::console_print("Dist  %d\n\r", network.road_miles[city][road]);
+  }
+  end_with_file_error();
+}
+
+void read_city_name(dos::TextStream& stream, RoadNetwork& network, int city) {
+  dos::MemoryBlock block = dos::allocate(name_block_bytes);
+  if (!block) {
+    dos::console_print("No HEAP space for the City array \r\n");
+    end_with_file_error();
+  }
+  // At the end of the data nothing is read and the name stays empty; the
+  // scan of the destination count that follows reports it.
+  if (const auto name = dos::read_line(stream, name_block_bytes)) {
+    name->copy(reinterpret_cast<char*>(block.data()), name_block_bytes - 1);
+  }
+  network.city_name_block[city] = std::move(block);
+}
+
+void read_roads(dos::TextStream& stream, RoadNetwork& network, int city) {
+  for (int road = 1; road <= network.destination_count[city]; ++road) {
+    if (!scan_item(stream, network.destination_city[city][road], city_number_range)) {
+      report_road_error(network, city, road, RoadItem::destination_city);
+    }
+    if (!scan_item(stream, network.road_id[city][road], sixteen_bit_range)) {
+      report_road_error(network, city, road, RoadItem::road_id);
+    }
+    if (!scan_item(stream, network.road_miles[city][road], sixteen_bit_range)) {
+      report_road_error(network, city, road, RoadItem::road_miles);
+    }
+  }
+}
+
+void read_city_record(dos::TextStream& stream, RoadNetwork& network, int city) {
+  read_city_name(stream, network, city);
+  if (!scan_item(stream, network.destination_count[city], destination_count_range)) {
+    report_destination_count_error(network, city);
+  }
+  read_roads(stream, network, city);
+}
+
+}  // namespace
+
+const char* city_name(const RoadNetwork& network, int city) {
+  const dos::MemoryBlock& block = network.city_name_block[city];
+  return block ? reinterpret_cast<const char*>(block.data()) : "";
+}
+
+void load_road_network(RoadNetwork& network) {
+  dos::console_print("Now reading ZOR.DAT \r\n");
+  dos::TextStreamHandle stream = dos::open_text("ZOR.DAT", "r");
+  if (!stream) {
+    dos::console_print("File ZOR.DAT does not open \r\n");
+    end_with_file_error();
+  }
+  if (!scan_item(*stream, network.real_city_count, city_count_range)) {
+    report_city_count_error(network);
+  }
+  for (int city = 1; city <= city_record_count; ++city) {
+    read_city_record(*stream, network, city);
+  }
+  dos::close(stream);
+}
+
+}  // namespace zor
