@@ -49,10 +49,16 @@ class ByteFile {
   }
 
   int write(const void* data, int count) {
+    cache_.clear();
+    if (pending_.empty() && static_cast<std::size_t>(count) >= buffer_bytes) {
+      // A large block goes straight to the file, without a copy.
+      std::size_t at = position_;
+      position_ += static_cast<std::size_t>(count);
+      return write_at(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), at);
+    }
     if (pending_.empty()) pending_start_ = position_;
     pending_.append(static_cast<const char*>(data), static_cast<std::size_t>(count));
     position_ += static_cast<std::size_t>(count);
-    cache_.clear();
     return pending_.size() >= buffer_bytes ? flush() : 0;
   }
 
@@ -89,19 +95,20 @@ class ByteFile {
 
   int flush() {
     if (pending_.empty()) return 0;
-    std::string_view rest = pending_;
-    std::size_t at = pending_start_;
-    while (!rest.empty()) {
-      ssize_t written = ::pwrite(descriptor_, rest.data(), rest.size(), static_cast<off_t>(at));
+    int failure = write_at(pending_, pending_start_);
+    pending_.clear();
+    return failure;
+  }
+
+  int write_at(std::string_view bytes, std::size_t at) {
+    while (!bytes.empty()) {
+      ssize_t written = ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(at));
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        pending_.clear();
-        return written < 0 ? dos_result_of_write_error(errno) : result::disk_write_error;
-      }
-      rest.remove_prefix(static_cast<std::size_t>(written));
+      if (written < 0) return dos_result_of_write_error(errno);
+      if (written == 0) return result::disk_write_error;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
       at += static_cast<std::size_t>(written);
     }
-    pending_.clear();
     return 0;
   }
 
@@ -127,6 +134,14 @@ ByteFileHandle open_host_file(std::string_view name, LastComponent last, int fla
     return nullptr;
   }
   return ByteFileHandle(new ByteFile(descriptor));
+}
+
+// A file without write permission bits is read-only even for the superuser,
+// as the read-only attribute of DOS was.
+bool is_read_only(const std::string& host_path) {
+  struct stat status {};
+  return ::access(host_path.c_str(), W_OK) != 0 ||
+         (::stat(host_path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0);
 }
 
 bool is_directory(const std::string& host_path) {
@@ -179,7 +194,7 @@ std::uint8_t attributes_of(const std::string& host_path, const std::string& host
     attributes |= attribute::archive;
     size = static_cast<std::uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
   }
-  if (::access(host_path.c_str(), W_OK) != 0 || (status.st_mode & 0222) == 0) attributes |= attribute::read_only;
+  if (is_read_only(host_path)) attributes |= attribute::read_only;
   if (host_name.starts_with(".")) attributes |= attribute::hidden;
   return attributes;
 }
@@ -196,6 +211,11 @@ std::size_t memory_cost(std::size_t bytes) { return (bytes + 15) / 16 * 16; }
 }  // namespace
 
 ByteFileHandle open_file(std::string_view name, int& result_code) {
+  ResolvedPath path = resolve_dos_path(platform(), name, LastComponent::must_exist);
+  if (path.result == 0 && is_read_only(path.host_path)) {
+    result_code = result::access_denied;
+    return nullptr;
+  }
   return open_host_file(name, LastComponent::must_exist, O_RDWR, result_code);
 }
 

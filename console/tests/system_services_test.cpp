@@ -146,9 +146,12 @@ TEST_F(DosFiles, ByteFilesReadSeekAndWriteWithResultNumbers) {
 
   dos::ByteFileHandle output = dos::create_file("OUT.PRN", result);
   ASSERT_EQ(result, 0);
+  std::string large(100000, 'L');
   EXPECT_EQ(dos::write_block(*output, "\x00\x1a\r\n", 4), 0);
+  EXPECT_EQ(dos::write_block(*output, large.data(), static_cast<int>(large.size())), 0);
+  EXPECT_EQ(dos::write_block(*output, "end", 3), 0);
   EXPECT_EQ(dos::close(output), 0);
-  EXPECT_EQ(folder_.read("OUT.PRN"), std::string("\x00\x1a\r\n", 4));
+  EXPECT_EQ(folder_.read("OUT.PRN"), std::string("\x00\x1a\r\n", 4) + large + "end");
 }
 
 TEST_F(DosFiles, HostErrorsBecomeDosResultNumbers) {
@@ -163,11 +166,9 @@ TEST_F(DosFiles, HostErrorsBecomeDosResultNumbers) {
     EXPECT_FALSE(dos::open_file(error_case.name, result));
     EXPECT_EQ(result, error_case.expected) << error_case.name;
   }
-  if (::geteuid() != 0) {
-    int result = -1;
-    EXPECT_FALSE(dos::open_file("locked.dbf", result));
-    EXPECT_EQ(result, 5);
-  }
+  int result = -1;
+  EXPECT_FALSE(dos::open_file("locked.dbf", result));
+  EXPECT_EQ(result, 5);
 }
 
 TEST_F(DosFiles, AWriteThatCannotCompleteIsDiskWriteError) {

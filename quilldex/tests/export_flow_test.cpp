@@ -1,0 +1,251 @@
+#include "quilldex/export_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/console.h"
+#include "test_support.h"
+
+namespace {
+
+using quilldex_test::Columns;
+using quilldex_test::DbaseIIITable;
+using quilldex_test::FieldSpec;
+using quilldex_test::ReadSourceLines;
+using quilldex_test::ScreenRows;
+using quilldex_test::SettingsIn;
+using quilldex_test::TemporaryDirectory;
+
+const std::vector<FieldSpec> people_fields = {{"NAME", 'C', 10, 0}, {"AGE", 'N', 3, 0}};
+const std::string people_table = DbaseIIITable(people_fields, {" BAKER      42", "*JONES       7"});
+const std::string people_lines = " BAKER       42 \r\n*JONES        7 \r\n";
+
+// Help screen Esc, Enter in both path fields, Enter on the first table.
+const std::string to_the_finished_screen = "\x1b\r\r\r";
+
+std::string MessageOnTheErrorDisplay(const dos::HeadlessConsole& console) {
+  return Columns(console.row_text(13), 14, 40);
+}
+
+// The whole program in drive D:, its current directory.
+class Quilldex : public ::testing::Test {
+ protected:
+  Quilldex() : console_(SettingsIn(directory_)) {}
+
+  dos::ProgramEnd Run(const std::string& keys) {
+    console_.type(keys);
+    return console_.run(quilldex::RunQuilldex);
+  }
+
+  TemporaryDirectory directory_;
+  dos::HeadlessConsole console_;
+};
+
+TEST_F(Quilldex, HelpScreenStaysUntilEscape) {
+  dos::ProgramEnd end = Run("x \r");
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(ScreenRows(console_), ReadSourceLines("screens/help.txt"));
+}
+
+TEST_F(Quilldex, EscapeOnTheHelpScreenGoesOnToThePathEntry) {
+  dos::ProgramEnd end = Run("x\x1b");
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(Columns(console_.row_text(5), 30, 21), "DBF FILE DUMP UTILITY");
+}
+
+TEST_F(Quilldex, EscapeInThePathEntryEndsWithProgramAborted) {
+  dos::ProgramEnd end = Run("\x1b\x1b");
+  EXPECT_FALSE(end.input_ended);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(MessageOnTheErrorDisplay(console_), "Program Aborted" + std::string(25, ' '));
+}
+
+TEST_F(Quilldex, DirectoryWithoutTablesEndsWithFileNotFound) {
+  dos::ProgramEnd end = Run("\x1b\r\r\x1b");
+  EXPECT_FALSE(end.input_ended);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(MessageOnTheErrorDisplay(console_), "File Not Found" + std::string(26, ' '));
+}
+
+TEST_F(Quilldex, ConvertedTableShowsTheFinishedScreen) {
+  directory_.write("PEOPLE.DBF", people_table);
+  dos::ProgramEnd end = Run(to_the_finished_screen);
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(ScreenRows(console_), ReadSourceLines("screens/finished.txt"));
+  EXPECT_EQ(directory_.read("PEOPLE.PRN"), people_lines);
+}
+
+TEST_F(Quilldex, EscapeOnTheFinishedScreenShowsTheFinalScreenAndEnds) {
+  directory_.write("PEOPLE.DBF", people_table);
+  dos::ProgramEnd end = Run(to_the_finished_screen + "\x1b");
+  EXPECT_FALSE(end.input_ended);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(ScreenRows(console_), ReadSourceLines("screens/final.txt"));
+}
+
+TEST_F(Quilldex, AnotherKeyStartsAnotherConversionWithTheLastPaths) {
+  std::filesystem::create_directories(directory_.host_path("OUT"));
+  directory_.write("IN/PEOPLE.DBF", people_table);
+  directory_.write("IN/EMPTY.DBF", DbaseIIITable(people_fields, {}));
+  dos::ProgramEnd end =
+      Run("\x1b"
+          "D:\\IN\rD:\\OUT\r\r"
+          "x");
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(Columns(console_.row_text(10), 13, 8), "D:\\IN\\  ");
+  EXPECT_EQ(Columns(console_.row_text(16), 13, 8), "D:\\OUT\\ ");
+  EXPECT_EQ(directory_.read("OUT/EMPTY.PRN"), "");
+}
+
+TEST_F(Quilldex, SecondConversionWritesTheSecondTable) {
+  std::filesystem::create_directories(directory_.host_path("OUT"));
+  directory_.write("IN/PEOPLE.DBF", people_table);
+  directory_.write("IN/EMPTY.DBF", DbaseIIITable(people_fields, {}));
+  console_.type(
+      "\x1b"
+      "D:\\IN\rD:\\OUT\r\r"
+      "x"
+      "\r\r");
+  console_.press(dos::scan_code::down);
+  console_.type("\r\x1b");
+  dos::ProgramEnd end = console_.run(quilldex::RunQuilldex);
+  EXPECT_FALSE(end.input_ended);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(directory_.read("OUT/EMPTY.PRN"), "");
+  EXPECT_EQ(directory_.read("OUT/PEOPLE.PRN"), people_lines);
+}
+
+TEST_F(Quilldex, TableWithoutRecordsGivesAnEmptyFileAndTheFinishedScreen) {
+  directory_.write("PRN.DBF", "");
+  directory_.write("EMPTY.DBF", DbaseIIITable(people_fields, {}));
+  directory_.write("EMPTY.PRN", "old contents");
+  dos::ProgramEnd end = Run(to_the_finished_screen);
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(directory_.read("EMPTY.PRN"), "");
+  EXPECT_EQ(Columns(console_.row_text(6), 12, 58), "QUILLDEX has finished reformatting the file you asked for.");
+}
+
+TEST_F(Quilldex, FileThatIsNotATableEndsWithTheFatalReport) {
+  directory_.write("BROKEN.DBF", "this is no table at all");
+  dos::ProgramEnd end = Run(to_the_finished_screen);
+  EXPECT_EQ(end.exit_code, 210);
+  std::string screen = console_.screen_text();
+  EXPECT_NE(
+      screen.find("Program halted.\nError # 210 (Not a dBASE data file)\nD:\\BROKEN.DBF is not a dBASE database.\n"),
+      std::string::npos);
+}
+
+TEST_F(Quilldex, OutputThatCannotBeCreatedEndsWithARuntimeError) {
+  directory_.write("PEOPLE.DBF", people_table);
+  std::filesystem::create_directories(directory_.host_path("PEOPLE.PRN"));
+  dos::ProgramEnd end = Run(to_the_finished_screen);
+  EXPECT_EQ(end.exit_code, 5);
+  EXPECT_NE(console_.screen_text().find("Runtime error 5 at CreateOutputFile."), std::string::npos);
+}
+
+class QuilldexOnAFullDisk : public Quilldex {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+    std::filesystem::create_symlink("/dev/full", directory_.host_path("PEOPLE.PRN"));
+  }
+};
+
+TEST_F(QuilldexOnAFullDisk, FailedWriteShowsDiskWriteErrorUntilEscape) {
+  std::vector<std::string> records(20000, " ANYBODY     99");
+  directory_.write("PEOPLE.DBF", DbaseIIITable(people_fields, records));
+  dos::ProgramEnd end = Run(to_the_finished_screen + "x");
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(MessageOnTheErrorDisplay(console_), "Disk Write Error" + std::string(24, ' '));
+  console_.type("\x1b");
+  end = console_.run([] { quilldex::ShowError(101); });
+  EXPECT_FALSE(end.input_ended);
+}
+
+// The last part of the output reaches the disk only when the file is
+// closed: a failure there is reported like any other failed write.
+TEST_F(QuilldexOnAFullDisk, FailureOfTheLastBufferedPartIsReportedToo) {
+  directory_.write("PEOPLE.DBF", people_table);
+  dos::ProgramEnd end = Run(to_the_finished_screen + "\x1b");
+  EXPECT_FALSE(end.input_ended);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(MessageOnTheErrorDisplay(console_), "Disk Write Error" + std::string(24, ' '));
+}
+
+struct MessageCase {
+  int code;
+  std::string message;
+};
+
+void PrintTo(const MessageCase& message_case, std::ostream* stream) { *stream << message_case.code; }
+
+class ErrorDisplay : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(ErrorDisplay, ShowsTheMessageOfTheCode) {
+  dos::HeadlessConsole console;
+  console.type("\x1b");
+  console.run([] { quilldex::ShowError(GetParam().code); });
+  EXPECT_EQ(MessageOnTheErrorDisplay(console), GetParam().message + std::string(40 - GetParam().message.size(), ' '));
+  EXPECT_EQ(Columns(console.row_text(4), 26, 30), "QUILLDEX ERROR MESSAGE DISPLAY");
+  EXPECT_EQ(console.attribute_at(14, 13), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ErrorDisplay,
+    ::testing::Values(MessageCase{0, "No Error"}, MessageCase{1, "Invalid Function Number"},
+                      MessageCase{2, "File Not Found"}, MessageCase{3, "Invalid Path Specification"},
+                      MessageCase{4, "Too Many Open Files"}, MessageCase{5, "Access Denied"},
+                      MessageCase{12, "Invalid File Access Code"}, MessageCase{15, "Invalid Drive Number"},
+                      MessageCase{101, "Disk Write Error"}, MessageCase{105, "File Not Open for Output"},
+                      MessageCase{250, "Invalid Path for Source File"},
+                      MessageCase{251, "Invalid Path for Destination File"}, MessageCase{252, "Program Aborted"},
+                      MessageCase{253, "File Not Found"}, MessageCase{7, "Unspecified Dos Error"},
+                      MessageCase{106, "Unspecified Dos Error"}));
+
+TEST(ErrorDisplayWait, CodesAbove251ReturnWithoutReadingAKey) {
+  dos::HeadlessConsole console;
+  for (int code : {252, 253}) {
+    dos::ProgramEnd end = console.run([code] { quilldex::ShowError(code); });
+    EXPECT_FALSE(end.input_ended) << code;
+  }
+}
+
+TEST(ErrorDisplayWait, OtherCodesRedrawOnEveryKeyUntilEscape) {
+  dos::HeadlessConsole console;
+  console.type("ab");
+  dos::ProgramEnd end = console.run([] { quilldex::ShowError(101); });
+  EXPECT_TRUE(end.input_ended);
+  console.type("\r\x1b");
+  end = console.run([] { quilldex::ShowError(101); });
+  EXPECT_FALSE(end.input_ended);
+}
+
+TEST(FatalReport, NoPendingErrorWritesNothing) {
+  dos::HeadlessConsole console;
+  quilldex::FatalError error;
+  dos::ProgramEnd end = console.run([&] { quilldex::ReportFatalError(error); });
+  EXPECT_FALSE(end.input_ended);
+  EXPECT_EQ(console.screen_text(), "");
+  EXPECT_EQ(console.bells(), 0);
+}
+
+TEST(FatalReport, WritesCodeTextAndDetailAndEndsWithTheCode) {
+  dos::HeadlessConsole console;
+  quilldex::FatalError error{2, "Failure to open SALES.DBF [OpenDbf]"};
+  dos::move_cursor(1, 5);
+  dos::ProgramEnd end = console.run([&] { quilldex::ReportFatalError(error); });
+  EXPECT_EQ(end.exit_code, 2);
+  EXPECT_EQ(console.bells(), 1);
+  EXPECT_EQ(console.screen_text(),
+            "\n\n\n\n\nProgram halted.\nError #   2 (File not found)\nFailure to open SALES.DBF [OpenDbf]\n");
+  EXPECT_EQ(error.ErrorDetail, "");
+}
+
+TEST(FatalReport, CodeOutsideTheTableIsAnUndefinedError) {
+  EXPECT_EQ(quilldex::FatalErrorText(7), "Undefined error");
+  EXPECT_EQ(quilldex::FatalErrorText(162), "Hardware failure");
+  EXPECT_EQ(quilldex::FatalErrorText(217), "Insufficient memory");
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Tables written by DBF-writing tools of the Debian archive (python3-dbf,
+// GDAL's ogr2ogr, shapelib's dbfcreate and dbfadd; see
+// real_tables/make_tables.sh) convert to the lines worked out beside them.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "quilldex/dbf_table.h"
+#include "quilldex/record_export.h"
+#include "test_support.h"
+
+namespace {
+
+using quilldex_test::ReadSourceFile;
+using quilldex_test::SettingsIn;
+using quilldex_test::TemporaryDirectory;
+
+class RealToolTable : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RealToolTable, ConvertsToTheExpectedLines) {
+  std::string name = GetParam();
+  TemporaryDirectory directory;
+  directory.write(name + ".DBF", ReadSourceFile("real_tables/" + name + ".DBF"));
+  std::string expected = ReadSourceFile("real_tables/" + name + ".PRN");
+  ASSERT_FALSE(expected.empty());
+
+  dos::HeadlessConsole console(SettingsIn(directory));
+  quilldex::DbfTable table;
+  quilldex::OutputFile output;
+  quilldex::FatalError error;
+  int result_code = 0;
+  dos::ProgramEnd end = console.run([&] {
+    ASSERT_EQ(quilldex::CreateOutputFile(output, "D:\\" + name + ".PRN"), 0);
+    table.Name = "D:\\" + name;
+    quilldex::OpenDbf(table, error);
+    quilldex::ExportTable(table, output, error, result_code);
+    quilldex::CloseDbf(table, error);
+    EXPECT_EQ(quilldex::CloseOutputFile(output), 0);
+  });
+  EXPECT_EQ(end.exit_code, 0) << console.screen_text();
+  EXPECT_EQ(result_code, 0);
+  EXPECT_EQ(directory.read(name + ".PRN"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, RealToolTable, ::testing::Values("PEOPLE", "CLIENTS", "TOWNS", "CITIES"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "quilldex/record_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/console.h"
+#include "test_support.h"
+
+namespace {
+
+using quilldex_test::DbaseIIITable;
+using quilldex_test::FieldSpec;
+using quilldex_test::SettingsIn;
+using quilldex_test::TemporaryDirectory;
+
+const std::vector<FieldSpec> example_fields = {
+    {"NAME", 'C', 10, 0}, {"AGE", 'N', 3, 0}, {"PAID", 'L', 1, 0}, {"BORN", 'D', 8, 0}, {"NOTES", 'M', 10, 0}};
+
+// Exports the table T.DBF of drive D: into T.PRN.
+class RecordExport : public ::testing::Test {
+ protected:
+  RecordExport() : console_(SettingsIn(directory_)) {}
+
+  dos::ProgramEnd Export(const std::string& table_bytes) {
+    directory_.write("T.DBF", table_bytes);
+    return console_.run([this] {
+      ASSERT_EQ(quilldex::CreateOutputFile(output_, "D:\\T.PRN"), 0);
+      table_.Name = "D:\\T.DBF";
+      quilldex::OpenDbf(table_, error_);
+      quilldex::ExportTable(table_, output_, error_, result_code_);
+      close_result_ = quilldex::CloseOutputFile(output_);
+    });
+  }
+
+  std::string Output() const { return directory_.read("T.PRN"); }
+
+  TemporaryDirectory directory_;
+  dos::HeadlessConsole console_;
+  quilldex::DbfTable table_;
+  quilldex::OutputFile output_;
+  quilldex::FatalError error_;
+  int result_code_ = -1;
+  int close_result_ = -1;
+};
+
+TEST_F(RecordExport, LiveAndDeletedRecordsBecomeFixedWidthLines) {
+  std::string baker = " BAKER      42T19610704" + std::string(10, ' ');
+  std::string jones = "*JONES       7F        " + std::string(10, ' ');
+  dos::ProgramEnd end = Export(DbaseIIITable(example_fields, {baker, jones}, 0x83));
+  ASSERT_EQ(end.exit_code, 0);
+  EXPECT_EQ(result_code_, 0);
+  EXPECT_EQ(close_result_, 0);
+  std::string live =
+      " BAKER     "
+      " "
+      " 42"
+      " "
+      "T"
+      "    "
+      "07/04/1961"
+      " "
+      " ";
+  std::string deleted =
+      "*JONES     "
+      " "
+      "  7"
+      " "
+      "F"
+      "    "
+      "  /  /    "
+      " "
+      " ";
+  EXPECT_EQ(live.size(), 33u);
+  EXPECT_EQ(Output(), live + "\r\n" + deleted + "\r\n");
+}
+
+TEST_F(RecordExport, WorkingIsShownOnTheSecondRowAndEachMemoFieldOnTheConsole) {
+  std::vector<std::string> records(5, " " + std::string(20, ' '));
+  Export(DbaseIIITable({{"NOTES", 'M', 10, 0}, {"MORE", 'M', 10, 0}}, records, 0x83));
+  EXPECT_EQ(console_.row_text(1), std::string(80, ' '));
+  EXPECT_EQ(console_.row_text(2).substr(0, 14), "Working . . . ");
+  std::string memo_texts;
+  for (int time = 0; time < 10; ++time) memo_texts += "Memo field";
+  EXPECT_EQ(console_.row_text(3), memo_texts.substr(0, 80));
+  EXPECT_EQ(console_.row_text(4).substr(0, 21), memo_texts.substr(80) + " ");
+}
+
+TEST_F(RecordExport, MemoFieldGivesOnlyItsSeparator) {
+  Export(DbaseIIITable({{"NOTES", 'M', 10, 0}}, {" 0000000001", "*0000000002"}, 0x83));
+  EXPECT_EQ(Output(),
+            "  \r\n*"
+            " \r\n");
+}
+
+TEST_F(RecordExport, SeparatorMakesTheColumnAsWideAsTheNamePlusOne) {
+  Export(DbaseIIITable({{"QUANTITY", 'N', 3, 0}, {"CODE", 'C', 4, 0}, {"X", 'C', 2, 0}}, {"   5ABCDxy"}));
+  EXPECT_EQ(Output(), "   5" + std::string(6, ' ') +
+                          "ABCD"
+                          " "
+                          "xy"
+                          " "
+                          "\r\n");
+}
+
+TEST_F(RecordExport, FieldBytesOfAnyValueAreCopiedUnchanged) {
+  std::string bytes = std::string("\x00\x01\x0d\x0a\x1a\xff\x80 ", 8);
+  Export(DbaseIIITable({{"RAW", 'C', 8, 0}}, {" " + bytes}));
+  EXPECT_EQ(Output(), " " + bytes + " \r\n");
+}
+
+TEST_F(RecordExport, NarrowDateReadsAsBlankWhereItHasNoBytes) {
+  Export(DbaseIIITable({{"D", 'D', 6, 0}}, {" 196107"}));
+  EXPECT_EQ(Output(), " 07/  /1961 \r\n");
+}
+
+TEST_F(RecordExport, WideFieldsAndLongLinesAreWrittenWhole) {
+  std::vector<FieldSpec> fields;
+  std::string record = " ";
+  std::string line = " ";
+  for (int index = 0; index < 100; ++index) {
+    fields.push_back({"WIDE" + std::to_string(index), 'C', 255, 0});
+    std::string value(255, static_cast<char>('A' + index % 26));
+    record += value;
+    line += value + " ";
+  }
+  Export(DbaseIIITable(fields, {record, record}));
+  EXPECT_EQ(Output(), line + "\r\n" + line + "\r\n");
+}
+
+TEST_F(RecordExport, RecordCountAbove65535IsCountedIn32Bits) {
+  std::vector<std::string> records(70000, " 7");
+  Export(DbaseIIITable({{"N", 'N', 1, 0}}, records));
+  std::string output = Output();
+  EXPECT_EQ(output.size(), 70000u * 5);
+  EXPECT_EQ(output.substr(output.size() - 5), " 7 \r\n");
+}
+
+TEST_F(RecordExport, FullDiskStopsTheExportWithCode101) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+  std::filesystem::create_symlink("/dev/full", directory_.host_path("T.PRN"));
+  std::vector<std::string> records(20000, " " + std::string(20, 'x'));
+  dos::ProgramEnd end = Export(DbaseIIITable({{"TEXT", 'C', 20, 0}}, records));
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(result_code_, 101);
+  EXPECT_LT(table_.CurrentRecord, 20000);  // no further record was fetched
+}
+
+TEST(WriteFieldValue, WritesTheValueAndItsSeparator) {
+  TemporaryDirectory directory;
+  dos::HeadlessConsole console(SettingsIn(directory));
+  quilldex::OutputFile output;
+  quilldex::DbfField date;
+  date.NameCharacters = {'B', 'O', 'R', 'N'};
+  date.NameLength = 4;
+  date.FieldType = 'D';
+  date.Width = 8;
+  const std::uint8_t stored[] = {'2', '0', '2', '4', '1', '2', '3', '1'};
+  console.run([&] {
+    ASSERT_EQ(quilldex::CreateOutputFile(output, "D:\\F.PRN"), 0);
+    EXPECT_EQ(quilldex::WriteFieldValue(output, date, stored), 0);
+    EXPECT_EQ(quilldex::CloseOutputFile(output), 0);
+  });
+  EXPECT_EQ(directory.read("F.PRN"), "12/31/2024 ");
+}
+
+}  // namespace
