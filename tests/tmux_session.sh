@@ -18,11 +18,10 @@ tmux_start() {
   local directory=$1
   shift
   rm -f "$tmux_status_file"
+  # The options go with the same command, before a quick program can end.
   tmux -L "$tmux_socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$directory" \
-    "$(printf '%q ' "$@"); echo \$? > $(printf '%q' "$tmux_status_file")"
-  tmux -L "$tmux_socket" set-option -g status off >/dev/null
-  tmux -L "$tmux_socket" set-option -g remain-on-exit on >/dev/null
-  tmux -L "$tmux_socket" resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1 || true
+    "$(printf '%q ' "$@"); echo \$? > $(printf '%q' "$tmux_status_file")" \; \
+    set-option -g status off \; set-option -g remain-on-exit on >/dev/null
 }
 
 tmux_keys() {
@@ -33,36 +32,38 @@ tmux_screen() {
   tmux -L "$tmux_socket" capture-pane -p -t e2e
 }
 
-tmux_wait_for() {
-  local text=$1 seconds=${2:-10} waited=0
-  until tmux_screen | grep -qF -- "$text"; do
+# Runs a check every tenth of a second until it passes; after SECONDS it
+# fails with DESCRIPTION and the pane.
+tmux_poll() {
+  local seconds=$1 description=$2 tries=0
+  shift 2
+  until "$@"; do
     sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((seconds * 10)) ]; then
-      echo "timed out waiting for: $text" >&2
+    tries=$((tries + 1))
+    if [ "$tries" -ge $((seconds * 10)) ]; then
+      echo "timed out waiting for $description" >&2
       tmux_screen >&2
       return 1
     fi
   done
 }
 
+tmux_shows() {
+  tmux_screen | grep -qF -- "$1"
+}
+
+tmux_wait_for() {
+  tmux_poll "${2:-10}" "the screen to show: $1" tmux_shows "$1"
+}
+
 tmux_wait_exit() {
-  local seconds=${1:-10} waited=0
-  until [ -s "$tmux_status_file" ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-    if [ "$waited" -ge $((seconds * 10)) ]; then
-      echo "timed out waiting for the program to end" >&2
-      tmux_screen >&2
-      return 1
-    fi
-  done
+  tmux_poll "${1:-10}" "the program to end" test -s "$tmux_status_file"
   cat "$tmux_status_file"
 }
 
 # Fails, showing the pane, when it does not hold TEXT.
 tmux_expect() {
-  if ! tmux_screen | grep -qF -- "$1"; then
+  if ! tmux_shows "$1"; then
     echo "the screen does not show: $1" >&2
     tmux_screen >&2
     return 1
