@@ -7,9 +7,11 @@
 
 #include "console/headless.h"
 #include "console/system_services.h"
-#include "temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
+
+using test_support::TemporaryDirectory;
 
 void print_report(std::string_view text) {
   auto printer = dos::open_text("PRN", "w");

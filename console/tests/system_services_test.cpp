@@ -5,9 +5,11 @@
 
 #include "console/headless.h"
 #include "console/system_services.h"
-#include "temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
+
+using test_support::TemporaryDirectory;
 
 // Drive D: is a temporary folder and the current directory at start.
 class DosFiles : public testing::Test {

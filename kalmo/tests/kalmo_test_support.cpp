@@ -41,35 +41,21 @@ std::vector<std::string> numbered_menu_lines() {
   return lines;
 }
 
-KalmoTest::KalmoTest() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kalmo-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-  directory = pattern;
-  console = std::make_unique<dos::HeadlessConsole>(settings());
-}
+KalmoTest::KalmoTest() : console(std::make_unique<dos::HeadlessConsole>(settings())) {}
 
-KalmoTest::~KalmoTest() {
-  console.reset();
-  std::filesystem::remove_all(directory);
-}
+KalmoTest::~KalmoTest() { console.reset(); }
 
 dos::PlatformSettings KalmoTest::settings() const {
   dos::PlatformSettings result;
-  result.start_directory = directory.string();
+  result.start_directory = directory.path();
   return result;
 }
 
-std::filesystem::path KalmoTest::path_of(const std::string& name) const { return directory / name; }
+std::filesystem::path KalmoTest::path_of(const std::string& name) const { return directory.host_path(name); }
 
-std::string KalmoTest::read_file(const std::string& name) const {
-  std::ifstream file(path_of(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string KalmoTest::read_file(const std::string& name) const { return directory.read(name); }
 
-void KalmoTest::write_file(const std::string& name, const std::string& bytes) const {
-  std::ofstream file(path_of(name), std::ios::binary);
-  file << bytes;
-}
+void KalmoTest::write_file(const std::string& name, const std::string& bytes) const { directory.write(name, bytes); }
 
 bool KalmoTest::file_exists(const std::string& name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(path_of(name)));

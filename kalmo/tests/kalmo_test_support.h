@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/headless.h"
+#include "tests/support/temporary_directory.h"
 #include "console/platform_settings.h"
 
 namespace kalmo_test {
@@ -54,7 +55,7 @@ class KalmoTest : public ::testing::Test {
   // The screen rows, without trailing blanks, as UTF-8 text.
   std::string row(int number) const;
 
-  std::filesystem::path directory;
+  test_support::TemporaryDirectory directory;
   std::unique_ptr<dos::HeadlessConsole> console;
 };
 

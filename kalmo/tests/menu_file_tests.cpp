@@ -251,7 +251,7 @@ TEST_F(MenuFile, ASaveReplacesAFileWhoseNameDiffersInCase) {
   });
 
   std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(directory)) {
+  for (const auto& item : std::filesystem::directory_iterator(directory.path())) {
     names.push_back(item.path().filename().string());
   }
   ASSERT_EQ(names.size(), 1u);

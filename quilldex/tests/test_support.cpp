@@ -57,28 +57,6 @@ std::string Records(const std::vector<std::string>& records) {
 
 }  // namespace
 
-TemporaryDirectory::TemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "QXXXXXX").string();
-  path_ = mkdtemp(pattern.data());
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TemporaryDirectory::write(const std::string& relative, const std::string& bytes) const {
-  std::filesystem::create_directories(std::filesystem::path(host_path(relative)).parent_path());
-  std::ofstream(host_path(relative), std::ios::binary) << bytes;
-}
-
-std::string TemporaryDirectory::read(const std::string& relative) const { return ReadWhole(host_path(relative)); }
-
-bool TemporaryDirectory::exists(const std::string& relative) const {
-  return std::filesystem::exists(host_path(relative));
-}
-
 dos::PlatformSettings SettingsIn(const TemporaryDirectory& directory) {
   dos::PlatformSettings settings;
   settings.drive_directories['D'] = directory.path();

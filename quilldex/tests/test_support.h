@@ -7,25 +7,11 @@
 #include <vector>
 
 #include "console/headless.h"
+#include "tests/support/temporary_directory.h"
 
 namespace quilldex_test {
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string host_path(const std::string& relative) const { return path_ + "/" + relative; }
-  void write(const std::string& relative, const std::string& bytes) const;
-  std::string read(const std::string& relative) const;
-  bool exists(const std::string& relative) const;
-
- private:
-  std::string path_;
-};
+using test_support::TemporaryDirectory;
 
 // Settings with drive D: on the directory, which is also the current
 // directory at start (D:\); C: stays the host's root.

@@ -58,35 +58,14 @@ std::uint64_t polls_of_wait(int repeats, int poll_count) {
   return 2 * static_cast<std::uint64_t>(repeats) * static_cast<std::uint64_t>(poll_count);
 }
 
-TemporaryDirectory::TemporaryDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zor-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a temporary directory");
-  }
-  path_ = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TemporaryDirectory::write_file(const std::string& name, const std::string& bytes) const {
-  std::ofstream file(path_ / name, std::ios::binary);
-  file << bytes;
-  if (!file) {
-    throw std::runtime_error("cannot write " + (path_ / name).string());
-  }
-}
-
 namespace {
 
 dos::PlatformSettings settings_for(const TemporaryDirectory& directory, std::size_t memory_bytes) {
   dos::PlatformSettings settings;
   // The folder is drive D:'s root, so its DOS name does not depend on the
   // other folders that tests running beside this one create and remove.
-  settings.drive_directories['D'] = directory.path().string();
-  settings.start_directory = directory.path().string();
+  settings.drive_directories['D'] = directory.path();
+  settings.start_directory = directory.path();
   settings.memory_bytes = memory_bytes;
   return settings;
 }

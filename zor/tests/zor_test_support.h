@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/headless.h"
+#include "tests/support/temporary_directory.h"
 #include "zor/road_network.h"
 
 namespace zor::testing {
@@ -43,25 +44,14 @@ void add_road(RoadNetwork& network, int first_city, int second_city, int road_id
 // two checks a poll.
 std::uint64_t polls_of_wait(int repeats, int poll_count);
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  void write_file(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TemporaryDirectory;
 
 // A fresh platform whose current directory is a temporary folder.
 class ProgramFixture {
  public:
   explicit ProgramFixture(dos::HeadlessPrinter printer = dos::HeadlessPrinter::captured,
                           std::size_t memory_bytes = 560 * 1024);
-  void write_network(const std::string& text) const { directory.write_file("ZOR.DAT", text); }
+  void write_network(const std::string& text) const { directory.write("ZOR.DAT", text); }
   void write_five_city_network() const;
   // Runs the whole program until it ends or waits after the last key.
   dos::ProgramEnd run_program();
