@@ -87,12 +87,7 @@ std::chrono::microseconds PollPacer::count_poll() {
   return ahead > std::chrono::microseconds{0} ? ahead : std::chrono::microseconds{0};
 }
 
-std::optional<DosKey> PacedKeyboard::poll() {
-  std::chrono::microseconds sleep = pacer_.count_poll();
-  if (sleep.count() > 0 || pacer_.costs_nothing() || ++polls_since_look_ >= polls_between_looks) {
-    reader_.wait_for_input(sleep);
-    polls_since_look_ = 0;
-  }
+std::optional<DosKey> PacedKeyboard::take_key() {
   if (reader_.at_end()) throw InputEnded{};
   return reader_.take_key();
 }

@@ -60,11 +60,24 @@ class PacedKeyboard {
   PacedKeyboard(int descriptor, LineFeed line_feed, int poll_cost_us, std::function<void()> on_interrupt)
       : reader_(descriptor, line_feed, std::move(on_interrupt)), pacer_(poll_cost_us) {}
   // One poll; throws InputEnded when no key can come any more.
-  std::optional<DosKey> poll();
+  // `before_looking` runs when the poll is about to look at the input (and
+  // perhaps sleep), which is every few milliseconds of polls.
+  template <typename BeforeLooking>
+  std::optional<DosKey> poll(BeforeLooking&& before_looking) {
+    std::chrono::microseconds sleep = pacer_.count_poll();
+    if (sleep.count() > 0 || pacer_.costs_nothing() || ++polls_since_look_ >= polls_between_looks) {
+      before_looking();
+      reader_.wait_for_input(sleep);
+      polls_since_look_ = 0;
+    }
+    return take_key();
+  }
   // Waits for the next key; throws InputEnded when none can come.
   DosKey wait();
 
  private:
+  std::optional<DosKey> take_key();
+
   // While the pacer is behind, the input is still looked at now and then.
   static constexpr int polls_between_looks = 1024;
 

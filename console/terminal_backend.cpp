@@ -80,7 +80,40 @@ class TerminalBackend final : public ConsoleBackend {
     many_colours_ = COLORS >= 16 && COLOR_PAIRS >= 257;
   }
 
-  void present(const ScreenImage& screen) override {
+  // The screen is drawn when the keyboard is next looked at, every few
+  // milliseconds of polls, rather than on each of thousands of polls.
+  void present(const ScreenImage& screen) override { latest_screen_ = &screen; }
+
+  std::optional<DosKey> poll_key() override { return keyboard_.poll([this] { draw_latest_screen(); }); }
+
+  DosKey wait_key() override {
+    draw_latest_screen();
+    return keyboard_.wait();
+  }
+
+  void sound_bell() override { beep(); }
+  void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
+
+  [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
+    draw(screen);
+    endwin();
+    if (rescue.saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &rescue.saved_modes);
+    // The last screen stays in the terminal, as it did on the PC, with the
+    // shell's prompt below it: drawn again from the top of the terminal's
+    // normal screen, whether or not curses used the alternate one.
+    write_all(STDOUT_FILENO, "\033[H\033[J" + screen_as_text(screen));
+    if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
+    std::_Exit(exit_code);
+  }
+
+ private:
+  bool fits_terminal() const { return COLS >= screen_columns && LINES >= screen_rows; }
+
+  void draw_latest_screen() {
+    if (latest_screen_ != nullptr) draw(*latest_screen_);
+  }
+
+  void draw(const ScreenImage& screen) {
     if (resized) handle_resize();
     if (!fits_terminal()) return;
     bool changed = force_redraw_ || screen.cells != shown_.cells;
@@ -95,27 +128,6 @@ class TerminalBackend final : public ConsoleBackend {
     force_redraw_ = false;
   }
 
-  std::optional<DosKey> poll_key() override { return keyboard_.poll(); }
-  DosKey wait_key() override { return keyboard_.wait(); }
-
-  void sound_bell() override { beep(); }
-  void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
-
-  [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
-    present(screen);
-    endwin();
-    if (rescue.saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &rescue.saved_modes);
-    // The last screen stays in the terminal, as it did on the PC, with the
-    // shell's prompt below it: drawn again from the top of the terminal's
-    // normal screen, whether or not curses used the alternate one.
-    write_all(STDOUT_FILENO, "\033[H\033[J" + screen_as_text(screen));
-    if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
-    std::_Exit(exit_code);
-  }
-
- private:
-  bool fits_terminal() const { return COLS >= screen_columns && LINES >= screen_rows; }
-
   void handle_resize() {
     resized = 0;
     winsize size{};
@@ -126,7 +138,7 @@ class TerminalBackend final : public ConsoleBackend {
       mvprintw(0, 0, "%.*s", COLS, size_notice().c_str());
       refresh();
     } else {
-      present(shown_);
+      draw(latest_screen_ != nullptr ? *latest_screen_ : ScreenImage(shown_));
     }
   }
 
@@ -179,6 +191,7 @@ class TerminalBackend final : public ConsoleBackend {
   ScreenImage shown_;
   bool force_redraw_ = true;
   bool many_colours_ = false;
+  const ScreenImage* latest_screen_ = nullptr;
   std::array<bool, 257> pair_made_{};
 };
 
