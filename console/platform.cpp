@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -96,8 +97,9 @@ void run_dos_program(void (*program)()) {
   } catch (const InputEnded&) {
     PlatformState& current = platform();
     place_cursor_in_image(current);
-    current.backend->end_program(current.screen, input_ended_exit_code,
-                                 "the keyboard input ended while the program waited for a key");
+    std::string notice = std::string(program_invocation_short_name) +
+                         ": the keyboard input ended while the program waited for a key";
+    current.backend->end_program(current.screen, input_ended_exit_code, notice);
   }
   exit_program(0);
 }
