@@ -9,7 +9,6 @@ constexpr std::uint32_t plane_memory_start = 0xA0000;
 constexpr std::uint32_t text_memory_start = 0xB0000;
 constexpr std::uint32_t text_memory_end = 0xC0000;
 
-constexpr std::uint16_t printer_port_offset = 0x08;
 constexpr std::uint8_t floating_bus = 0xFF;
 constexpr std::uint8_t control_strobe = 0x01;
 
@@ -20,7 +19,7 @@ std::uint8_t byte_or_zero(const std::vector<std::uint8_t>& memory, std::uint32_t
   return index < memory.size() ? memory[index] : 0;
 }
 
-std::uint16_t printer_base(const Machine& machine) { return read_bios_word(machine, printer_port_offset); }
+std::uint16_t printer_base(const Machine& machine) { return read_bios_word(machine, bios_printer_port); }
 
 void reach_printer(PrinterPort& printer) {
   if (printer.target_state != TargetState::not_reached) return;

@@ -14,6 +14,8 @@
 namespace lasergraphy {
 
 inline constexpr std::size_t bios_data_area_bytes = 256;
+// The BIOS data area's word with the first parallel port's base address.
+inline constexpr std::uint16_t bios_printer_port = 0x08;
 inline constexpr std::size_t largest_video_memory_bytes = 65536;
 inline constexpr std::size_t ega_plane_count = 4;
 

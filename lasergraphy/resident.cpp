@@ -19,7 +19,6 @@ namespace lasergraphy {
 namespace {
 
 // Offsets in the BIOS data area, segment 0x40.
-constexpr std::uint16_t bios_printer_port = 0x08;
 constexpr std::uint16_t bios_video_mode = 0x49;
 constexpr std::uint16_t bios_columns = 0x4A;
 constexpr std::uint16_t bios_page_offset = 0x4E;
