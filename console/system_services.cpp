@@ -124,24 +124,28 @@ void ByteFileCloser::operator()(ByteFile* file) const { delete file; }
 
 namespace {
 
-ByteFileHandle open_host_file(std::string_view name, LastComponent last, int flags, int& result_code) {
-  ResolvedPath path = resolve_dos_path(platform(), name, last);
-  result_code = path.result;
-  if (result_code != 0) return nullptr;
-  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
-  if (descriptor < 0) {
-    result_code = dos_result_of_open_error(errno);
-    return nullptr;
-  }
-  return ByteFileHandle(new ByteFile(descriptor));
-}
-
 // A file without write permission bits is read-only even for the superuser,
 // as the read-only attribute of DOS was.
 bool is_read_only(const std::string& host_path) {
   struct stat status {};
   return ::access(host_path.c_str(), W_OK) != 0 ||
          (::stat(host_path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0);
+}
+
+ByteFileHandle open_host_file(std::string_view name, LastComponent last, int flags, int& result_code) {
+  ResolvedPath path = resolve_dos_path(platform(), name, last);
+  result_code = path.result;
+  if (result_code != 0) return nullptr;
+  if (last == LastComponent::must_exist && is_read_only(path.host_path)) {
+    result_code = result::access_denied;  // every byte file is opened for writing
+    return nullptr;
+  }
+  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
+  if (descriptor < 0) {
+    result_code = dos_result_of_open_error(errno);
+    return nullptr;
+  }
+  return ByteFileHandle(new ByteFile(descriptor));
 }
 
 bool is_directory(const std::string& host_path) {
@@ -211,11 +215,6 @@ std::size_t memory_cost(std::size_t bytes) { return (bytes + 15) / 16 * 16; }
 }  // namespace
 
 ByteFileHandle open_file(std::string_view name, int& result_code) {
-  ResolvedPath path = resolve_dos_path(platform(), name, LastComponent::must_exist);
-  if (path.result == 0 && is_read_only(path.host_path)) {
-    result_code = result::access_denied;
-    return nullptr;
-  }
   return open_host_file(name, LastComponent::must_exist, O_RDWR, result_code);
 }
 
