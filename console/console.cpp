@@ -18,6 +18,10 @@ constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t end_of_file_key = 26;  // Ctrl-Z
 
+// A screen made within this time after a key is never shown half made.
+constexpr std::chrono::milliseconds redraw_interval{100};
+constexpr int work_calls_per_clock_reading = 64;
+
 void put_cell(PlatformState& state, int column, int row, std::uint8_t character) {
   std::size_t offset = cell_offset(column, row);
   state.screen.cells[offset] = character;
@@ -67,8 +71,7 @@ void write_character(PlatformState& state, std::uint8_t character) {
       state.cursor_column = 1;
       return;
     default:
-      put_cell(state, state.window.left + state.cursor_column - 1, state.window.top + state.cursor_row - 1,
-               character);
+      put_cell(state, state.window.left + state.cursor_column - 1, state.window.top + state.cursor_row - 1, character);
       if (++state.cursor_column > window_width(state.window)) {
         state.cursor_column = 1;
         next_row(state);
@@ -115,6 +118,16 @@ ScreenImage blank_screen() {
   return screen;
 }
 
+void note_work(PlatformState& state) {
+  if (++state.work_calls_since_clock < work_calls_per_clock_reading) return;
+  state.work_calls_since_clock = 0;
+  auto now = std::chrono::steady_clock::now();
+  if (now < state.redraw_due) return;
+  state.redraw_due = now + redraw_interval;
+  place_cursor_in_image(state);
+  state.backend->present_during_work(state.screen);
+}
+
 void place_cursor_in_image(PlatformState& state) {
   state.screen.cursor_column = state.window.left + state.cursor_column - 1;
   state.screen.cursor_row = state.window.top + state.cursor_row - 1;
@@ -159,6 +172,7 @@ void clear_window() {
   }
   state.cursor_column = 1;
   state.cursor_row = 1;
+  note_work(state);
 }
 
 void clear_to_end_of_line() {
@@ -208,6 +222,7 @@ void console_print(const char* format, ...) {
 void console_write(std::string_view text) {
   PlatformState& state = platform();
   for (char character : text) write_character(state, static_cast<std::uint8_t>(character));
+  note_work(state);
 }
 
 int read_key() {
@@ -220,6 +235,7 @@ int read_key() {
   present(state);
   DosKey key = state.lookahead ? *state.lookahead : wait_program_key(state);
   state.lookahead.reset();
+  state.redraw_due = std::chrono::steady_clock::now() + redraw_interval;
   if (key.kind == DosKey::Kind::extended) {
     state.pending_scan_code = key.scan;
     return 0;

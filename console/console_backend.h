@@ -41,6 +41,9 @@ class ConsoleBackend {
   virtual ~ConsoleBackend() = default;
   // Brings the display up to date; called before every wait for a key.
   virtual void present(const ScreenImage& screen) = 0;
+  // Shows the screen now, while the program works without looking at the
+  // keyboard; called at most every tenth of a second of such work.
+  virtual void present_during_work(const ScreenImage& screen) = 0;
   // One keyboard poll: a key if one has arrived. Costs the poll time.
   virtual std::optional<DosKey> poll_key() = 0;
   // Waits for the next key; throws InputEnded when none can come.

@@ -31,6 +31,7 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
   std::string printer_bytes;
 
   void present(const ScreenImage&) override {}
+  void present_during_work(const ScreenImage&) override {}
 
   std::optional<DosKey> poll_key() override {
     ++polls;

@@ -23,7 +23,11 @@ KeyReader::KeyReader(int descriptor, LineFeed line_feed, std::function<void()> o
     : descriptor_(descriptor), line_feed_(line_feed), on_interrupt_(std::move(on_interrupt)) {}
 
 void KeyReader::wait_for_input(std::chrono::microseconds timeout) {
-  if (at_end_) return;
+  bool from_pipe = line_feed_ == LineFeed::as_enter;
+  // Bytes looked at before, for the key after the one they came with.
+  if (from_pipe && keys_.empty()) decode_bytes(at_end_ ? InputState::complete : InputState::more_may_follow);
+  // A pipe is read no further than the next key (see read_next_key).
+  if (at_end_ || (from_pipe && !keys_.empty())) return;
   pollfd watched{descriptor_, POLLIN, 0};
   timespec wait{static_cast<time_t>(timeout.count() / 1000000), static_cast<long>(timeout.count() % 1000000) * 1000};
   int ready = ::ppoll(&watched, 1, &wait, nullptr);
@@ -32,6 +36,10 @@ void KeyReader::wait_for_input(std::chrono::microseconds timeout) {
 }
 
 void KeyReader::read_available() {
+  if (line_feed_ == LineFeed::as_enter) {
+    read_next_key();
+    return;
+  }
   char buffer[4096];
   ssize_t got = read_retrying(descriptor_, buffer, sizeof buffer);
   if (got <= 0) {
@@ -39,9 +47,7 @@ void KeyReader::read_available() {
     decode_bytes(InputState::complete);
     return;
   }
-  std::size_t first_new = bytes_.size();
   bytes_.append(buffer, static_cast<std::size_t>(got));
-  if (line_feed_ == LineFeed::as_enter) std::replace(bytes_.begin() + static_cast<std::ptrdiff_t>(first_new), bytes_.end(), '\n', '\r');
   decode_bytes(InputState::more_may_follow);
   if (!bytes_.empty()) {
     // The rest of a sequence: give it a moment, then decide without it.
@@ -54,9 +60,41 @@ void KeyReader::read_available() {
   }
 }
 
+// Keys from a pipe or a file are read a byte at a time and only as far as
+// the next key, as the shell's own read does: what follows is left for the
+// next program that reads the same input.
+void KeyReader::read_next_key() {
+  while (keys_.empty() && !at_end_) {
+    char byte = 0;
+    if (read_retrying(descriptor_, &byte, 1) <= 0) {
+      at_end_ = true;
+      decode_bytes(InputState::complete);
+      return;
+    }
+    bytes_.push_back(byte == '\n' ? '\r' : byte);
+    decode_bytes(InputState::more_may_follow);
+    if (!keys_.empty() || bytes_.empty()) continue;
+    // The rest of a sequence: give it a moment, then decide without it.
+    pollfd watched{descriptor_, POLLIN, 0};
+    if (::poll(&watched, 1, static_cast<int>(escape_timeout.count())) <= 0) decode_bytes(InputState::complete);
+  }
+}
+
+// A script means Esc followed by a letter as two keys; only "[" and "O"
+// begin the sequences that special keys send.
+bool KeyReader::starts_with_lone_escape() const {
+  constexpr char escape = 0x1B;
+  return line_feed_ == LineFeed::as_enter && bytes_.size() >= 2 && bytes_[0] == escape && bytes_[1] != '[' &&
+         bytes_[1] != 'O';
+}
+
 void KeyReader::decode_bytes(InputState state) {
   while (!bytes_.empty()) {
-    DecodedKey decoded = decode_key(bytes_, state);
+    // From a pipe, one key at a time: the bytes after it may belong to the
+    // next program.
+    if (line_feed_ == LineFeed::as_enter && !keys_.empty()) return;
+    DecodedKey decoded =
+        starts_with_lone_escape() ? decode_key(bytes_.substr(0, 1), InputState::complete) : decode_key(bytes_, state);
     if (decoded.outcome == DecodedKey::Outcome::incomplete) return;
     if (decoded.outcome == DecodedKey::Outcome::key) keys_.push_back(decoded.key);
     bytes_.erase(0, decoded.consumed);
@@ -71,8 +109,13 @@ std::optional<DosKey> KeyReader::take_key() {
 }
 
 std::optional<DosKey> KeyReader::wait_key() {
-  while (keys_.empty() && !at_end_) wait_for_input(std::chrono::hours(1));
+  while (keys_.empty() && !at_end()) wait_for_input(std::chrono::hours(1));
   return take_key();
+}
+
+void KeyReader::give_back_unused_bytes() {
+  if (bytes_.empty()) return;
+  if (::lseek(descriptor_, -static_cast<off_t>(bytes_.size()), SEEK_CUR) >= 0) bytes_.clear();
 }
 
 std::chrono::microseconds PollPacer::count_poll() {

@@ -26,9 +26,14 @@ class KeyReader {
   bool at_end() const { return at_end_ && keys_.empty() && bytes_.empty(); }
   // Blocks until a key arrives; nothing when the input has ended.
   std::optional<DosKey> wait_key();
+  // Puts the bytes read but not yet used back into a file (a pipe cannot
+  // take them back), so that the next program reading it gets them.
+  void give_back_unused_bytes();
 
  private:
   void read_available();
+  void read_next_key();
+  bool starts_with_lone_escape() const;
   void decode_bytes(InputState state);
 
   int descriptor_ = -1;
@@ -74,6 +79,7 @@ class PacedKeyboard {
   }
   // Waits for the next key; throws InputEnded when none can come.
   DosKey wait();
+  void give_back_unused_bytes() { reader_.give_back_unused_bytes(); }
 
  private:
   std::optional<DosKey> take_key();

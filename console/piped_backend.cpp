@@ -18,6 +18,7 @@ class PipedBackend final : public ConsoleBackend {
       : keyboard_(STDIN_FILENO, LineFeed::as_enter, settings.poll_cost_us, nullptr) {}
 
   void present(const ScreenImage&) override {}
+  void present_during_work(const ScreenImage&) override {}
 
   std::optional<DosKey> poll_key() override { return keyboard_.poll([] {}); }
   DosKey wait_key() override { return keyboard_.wait(); }
@@ -26,6 +27,7 @@ class PipedBackend final : public ConsoleBackend {
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
 
   [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
+    keyboard_.give_back_unused_bytes();
     write_all(STDOUT_FILENO, screen_as_text(screen));
     if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
     std::_Exit(exit_code);

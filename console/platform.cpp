@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,10 +19,7 @@ std::unique_ptr<PlatformState>& installed_platform() {
   return state;
 }
 
-std::string setting(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string{} : std::string(value);
-}
+const char* program_name() { return program_invocation_short_name; }
 
 bool is_inside(const std::string& host_path, const std::string& directory) {
   if (directory == "/") return true;
@@ -69,36 +68,32 @@ void start_file_system(PlatformState& state) {
   }
 }
 
-PlatformSettings settings_from_environment() {
-  PlatformSettings settings;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::string directory = setting(("DOS_DRIVE_" + std::string(1, letter)).c_str());
-    if (!directory.empty()) settings.drive_directories[letter] = directory;
-  }
-  settings.lpt1 = setting("DOS_LPT1");
-  if (std::string memory = setting("DOS_MEMORY"); !memory.empty()) {
-    settings.memory_bytes = std::strtoull(memory.c_str(), nullptr, 10);
-  }
-  if (std::string poll = setting("DOS_POLL_US"); !poll.empty()) {
-    settings.poll_cost_us = std::max(0, std::atoi(poll.c_str()));
-  }
-  return settings;
-}
-
 void run_dos_program(void (*program)()) {
+  // A file-size limit is a write error the program reports, not its end.
+  std::signal(SIGXFSZ, SIG_IGN);
+  SettingsReading reading = read_settings_from_environment();
+  if (!reading.problems.empty()) {
+    for (const std::string& problem : reading.problems)
+      std::fprintf(stderr, "%s: %s\n", program_name(), problem.c_str());
+    std::exit(bad_setting_exit_code);
+  }
   auto state = std::make_unique<PlatformState>();
-  state->settings = settings_from_environment();
+  state->settings = reading.settings;
   start_file_system(*state);
-  bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-  state->backend = interactive ? make_terminal_backend(state->settings) : make_piped_backend(state->settings);
+  try {
+    state->backend =
+        ::isatty(STDIN_FILENO) ? make_terminal_backend(state->settings) : make_piped_backend(state->settings);
+  } catch (const TerminalUnusable& unusable) {
+    std::fprintf(stderr, "%s: %s\n", program_name(), unusable.reason.c_str());
+    std::exit(unusable_terminal_exit_code);
+  }
   install_platform(std::move(state));
   try {
     program();
   } catch (const InputEnded&) {
     PlatformState& current = platform();
     place_cursor_in_image(current);
-    std::string notice = std::string(program_invocation_short_name) +
-                         ": the keyboard input ended while the program waited for a key";
+    std::string notice = std::string(program_name()) + ": the keyboard input ended while the program waited for a key";
     current.backend->end_program(current.screen, input_ended_exit_code, notice);
   }
   exit_program(0);

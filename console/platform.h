@@ -5,8 +5,12 @@
 
 namespace dos {
 
-// Exit code of a program whose piped or scripted keyboard input ran out
-// while it waited for a key.
+// Exit codes of the platform itself, distinct from the programs' own.
+// A platform setting (DOS_*) holds a value that cannot be used.
+inline constexpr int bad_setting_exit_code = 121;
+// The terminal cannot show the screen (it cannot move the cursor).
+inline constexpr int unusable_terminal_exit_code = 122;
+// The piped or scripted keyboard input ran out while the program waited for a key.
 inline constexpr int input_ended_exit_code = 125;
 
 [[noreturn]] void run_dos_program(void (*program)());

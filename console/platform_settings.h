@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -21,7 +24,18 @@ struct PlatformSettings {
   int poll_cost_us = 40;
 };
 
+// The value of an environment variable, nothing when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+struct SettingsReading {
+  PlatformSettings settings;
+  // One line for each setting whose value cannot be used, naming the
+  // setting, the value and what is allowed.
+  std::vector<std::string> problems;
+};
+
 // DOS_DRIVE_<LETTER>, DOS_LPT1, DOS_MEMORY, DOS_POLL_US.
-PlatformSettings settings_from_environment();
+SettingsReading read_settings(const EnvironmentLookup& lookup);
+SettingsReading read_settings_from_environment();
 
 }  // namespace dos

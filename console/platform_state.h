@@ -3,6 +3,7 @@
 // a headless console installs a fresh one for every test.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,7 +55,16 @@ struct PlatformState {
   // What the open files still hold in their buffers goes out when the
   // program ends, as DOS writes a program's files when it exits.
   std::map<const void*, std::function<void()>> open_file_flushers;
+
+  // While the program works without looking at the keyboard, the screen is
+  // shown every tenth of a second; the clock is read every so many calls.
+  std::chrono::steady_clock::time_point redraw_due{};
+  int work_calls_since_clock = 0;
 };
+
+// Counts a step of work done without looking at the keyboard (a console
+// write, a file read or write) and shows the screen when it is due.
+void note_work(PlatformState& state);
 
 // Keeps a file's flush known to the platform while the file is open.
 void register_open_file(const void* file, std::function<void()> flush);

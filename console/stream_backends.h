@@ -10,6 +10,12 @@
 
 namespace dos {
 
+// The terminal cannot show the screen; `reason` says why in one line.
+struct TerminalUnusable {
+  std::string reason;
+};
+
+// Throws TerminalUnusable.
 std::unique_ptr<ConsoleBackend> make_terminal_backend(const PlatformSettings& settings);
 std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings);
 

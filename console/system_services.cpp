@@ -222,8 +222,20 @@ ByteFileHandle create_file(std::string_view name, int& result_code) {
   return open_host_file(name, LastComponent::may_be_new, O_RDWR | O_CREAT | O_TRUNC, result_code);
 }
 
-int read_block(ByteFile& file, void* buffer, int count, int& count_read) { return file.read(buffer, count, count_read); }
-int write_block(ByteFile& file, const void* data, int count) { return file.write(data, count); }
+// Files are also used by tools that run no program on the console.
+void count_file_work() {
+  if (platform_installed()) note_work(platform());
+}
+
+int read_block(ByteFile& file, void* buffer, int count, int& count_read) {
+  count_file_work();
+  return file.read(buffer, count, count_read);
+}
+
+int write_block(ByteFile& file, const void* data, int count) {
+  count_file_work();
+  return file.write(data, count);
+}
 int seek(ByteFile& file, std::uint32_t position) { return file.seek(position); }
 
 int close(ByteFileHandle& file) {

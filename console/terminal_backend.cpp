@@ -1,16 +1,21 @@
 // The real terminal, drawn with ncursesw: code page 437 glyphs, DOS colours,
 // only changed cells sent, raw keys decoded from the terminal's bytes.
 #include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
-#include <csignal>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "console/code_page_437.h"
 #include "console/host_files.h"
@@ -29,6 +34,7 @@ constexpr std::array<short, 8> curses_colour_of_dos = {COLOR_BLACK, COLOR_BLUE, 
 struct TerminalRescue {
   termios saved_modes{};
   bool saved = false;
+  int output_descriptor = STDOUT_FILENO;
   char leave_sequence[128] = {};
 };
 TerminalRescue rescue;
@@ -37,7 +43,7 @@ volatile std::sig_atomic_t resized = 0;
 void restore_terminal_from_signal(int signal_number) {
   if (rescue.saved) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &rescue.saved_modes);
-    ssize_t ignored = ::write(STDOUT_FILENO, rescue.leave_sequence, std::strlen(rescue.leave_sequence));
+    ssize_t ignored = ::write(rescue.output_descriptor, rescue.leave_sequence, std::strlen(rescue.leave_sequence));
     (void)ignored;
   }
   std::signal(signal_number, SIG_DFL);
@@ -63,13 +69,171 @@ void remember_leave_sequence() {
   std::strncpy(rescue.leave_sequence, sequence.c_str(), sizeof rescue.leave_sequence - 1);
 }
 
+// How code page 437 glyphs are drawn: as their Unicode characters, or, where
+// no UTF-8 locale exists at all, with the terminal's line drawing and ASCII.
+enum class GlyphSet { unicode, line_drawing_and_ascii };
+
+bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+// curses writes wide characters only in a UTF-8 locale. The environment's
+// locale is taken when it is one; otherwise C.UTF-8, which every current
+// Debian has, serves for the terminal's output alone.
+GlyphSet choose_locale() {
+  std::setlocale(LC_ALL, "");
+  if (locale_is_utf8()) return GlyphSet::unicode;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && locale_is_utf8()) return GlyphSet::unicode;
+  }
+  std::setlocale(LC_CTYPE, "");
+  return GlyphSet::line_drawing_and_ascii;
+}
+
+const char* terminal_type() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') {
+    throw TerminalUnusable{
+        "TERM is not set, so the terminal's type is unknown: set it, for example TERM=xterm-256color"};
+  }
+  return type;
+}
+
+// curses on the terminal named by TERM, when that terminal can show the screen.
+SCREEN* start_curses(FILE* output) {
+  const char* type = terminal_type();
+  SCREEN* screen = newterm(type, output, stdin);
+  if (screen == nullptr) {
+    throw TerminalUnusable{"the terminal type TERM=" + std::string(type) +
+                           " is not known on this machine: set TERM to the terminal's type, for example "
+                           "TERM=xterm-256color"};
+  }
+  const char* addressing = tigetstr("cup");
+  if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    throw TerminalUnusable{"the terminal TERM=" + std::string(type) +
+                           " cannot move the cursor: run the program in a full-screen terminal of at least 80 x 25 "
+                           "(such as xterm), or send its keys through a pipe"};
+  }
+  return screen;
+}
+
+// Where the screen goes: standard output, or the terminal itself when
+// standard output is redirected (the last screen then goes there as well).
+int open_terminal_output() {
+  if (::isatty(STDOUT_FILENO)) return STDOUT_FILENO;
+  int descriptor = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (descriptor < 0) {
+    throw TerminalUnusable{"standard output is not a terminal and the terminal cannot be opened: " +
+                           std::string(std::strerror(errno))};
+  }
+  return descriptor;
+}
+
+// The terminal's own line drawing for the box and block characters; the
+// rest as plain ASCII.
+chtype line_drawing_glyph(std::uint8_t code) {
+  switch (code) {
+    case 0xB3:
+    case 0xBA:
+      return ACS_VLINE;
+    case 0xC4:
+    case 0xCD:
+      return ACS_HLINE;
+    case 0xDA:
+    case 0xC9:
+    case 0xD5:
+    case 0xD6:
+      return ACS_ULCORNER;
+    case 0xBF:
+    case 0xBB:
+    case 0xB8:
+    case 0xB7:
+      return ACS_URCORNER;
+    case 0xC0:
+    case 0xC8:
+    case 0xD4:
+    case 0xD3:
+      return ACS_LLCORNER;
+    case 0xD9:
+    case 0xBC:
+    case 0xBE:
+    case 0xBD:
+      return ACS_LRCORNER;
+    case 0xC3:
+    case 0xCC:
+    case 0xC6:
+    case 0xC7:
+      return ACS_LTEE;
+    case 0xB4:
+    case 0xB9:
+    case 0xB5:
+    case 0xB6:
+      return ACS_RTEE;
+    case 0xC2:
+    case 0xCB:
+    case 0xD1:
+    case 0xD2:
+      return ACS_TTEE;
+    case 0xC1:
+    case 0xCA:
+    case 0xCF:
+    case 0xD0:
+      return ACS_BTEE;
+    case 0xC5:
+    case 0xCE:
+    case 0xD8:
+    case 0xD7:
+      return ACS_PLUS;
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+      return ACS_BLOCK;
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+      return ACS_CKBOARD;
+    case 0x18:
+      return ACS_UARROW;
+    case 0x19:
+      return ACS_DARROW;
+    case 0x1A:
+      return ACS_RARROW;
+    case 0x1B:
+      return ACS_LARROW;
+    case 0x04:
+      return ACS_DIAMOND;
+    case 0xF8:
+      return ACS_DEGREE;
+    case 0xF1:
+      return ACS_PLMINUS;
+    case 0xF2:
+      return ACS_GEQUAL;
+    case 0xF3:
+      return ACS_LEQUAL;
+    case 0xE3:
+      return ACS_PI;
+    case 0x07:
+    case 0xF9:
+    case 0xFA:
+    case 0xFE:
+      return ACS_BULLET;
+    default:
+      return static_cast<chtype>(static_cast<unsigned char>(ascii_stand_in_of_code_page_437(code)));
+  }
+}
+
 class TerminalBackend final : public ConsoleBackend {
  public:
   explicit TerminalBackend(const PlatformSettings& settings)
       : keyboard_(STDIN_FILENO, LineFeed::as_control_j, settings.poll_cost_us, [this] { handle_resize(); }) {
+    glyph_set_ = choose_locale();
+    output_descriptor_ = open_terminal_output();
+    output_ = output_descriptor_ == STDOUT_FILENO ? stdout : ::fdopen(output_descriptor_, "w");
     rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
-    std::setlocale(LC_ALL, "");
-    initscr();
+    rescue.output_descriptor = output_descriptor_;
+    start_curses(output_);
     raw();
     noecho();
     nonl();
@@ -78,17 +242,31 @@ class TerminalBackend final : public ConsoleBackend {
     remember_leave_sequence();
     install_signal_handlers();
     many_colours_ = COLORS >= 16 && COLOR_PAIRS >= 257;
+    if (!fits_terminal()) show_size_notice();
   }
 
   // The screen is drawn when the keyboard is next looked at, every few
   // milliseconds of polls, rather than on each of thousands of polls.
   void present(const ScreenImage& screen) override { latest_screen_ = &screen; }
 
-  std::optional<DosKey> poll_key() override { return keyboard_.poll([this] { draw_latest_screen(); }); }
+  void present_during_work(const ScreenImage& screen) override {
+    latest_screen_ = &screen;
+    draw(screen);
+  }
+
+  // Keys typed while the terminal is too small to show the screen are
+  // dropped: the user cannot see what they would do.
+  std::optional<DosKey> poll_key() override {
+    std::optional<DosKey> key = keyboard_.poll([this] { draw_latest_screen(); });
+    return fits_terminal() ? key : std::nullopt;
+  }
 
   DosKey wait_key() override {
     draw_latest_screen();
-    return keyboard_.wait();
+    for (;;) {
+      DosKey key = keyboard_.wait();
+      if (fits_terminal()) return key;
+    }
   }
 
   void sound_bell() override { beep(); }
@@ -101,7 +279,8 @@ class TerminalBackend final : public ConsoleBackend {
     // The last screen stays in the terminal, as it did on the PC, with the
     // shell's prompt below it: drawn again from the top of the terminal's
     // normal screen, whether or not curses used the alternate one.
-    write_all(STDOUT_FILENO, "\033[H\033[J" + screen_as_text(screen));
+    write_all(output_descriptor_, "\033[H\033[J" + screen_as_text(screen));
+    if (output_descriptor_ != STDOUT_FILENO) write_all(STDOUT_FILENO, screen_as_text(screen));
     if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
     std::_Exit(exit_code);
   }
@@ -131,15 +310,19 @@ class TerminalBackend final : public ConsoleBackend {
   void handle_resize() {
     resized = 0;
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) resizeterm(size.ws_row, size.ws_col);
+    if (::ioctl(output_descriptor_, TIOCGWINSZ, &size) == 0) resizeterm(size.ws_row, size.ws_col);
     clear();
     force_redraw_ = true;
     if (!fits_terminal()) {
-      mvprintw(0, 0, "%.*s", COLS, size_notice().c_str());
-      refresh();
+      show_size_notice();
     } else {
       draw(latest_screen_ != nullptr ? *latest_screen_ : ScreenImage(shown_));
     }
+  }
+
+  void show_size_notice() {
+    mvprintw(0, 0, "%.*s", COLS, size_notice().c_str());
+    refresh();
   }
 
   static std::string size_notice() {
@@ -162,9 +345,14 @@ class TerminalBackend final : public ConsoleBackend {
     attr_t attributes = A_NORMAL;
     if (blinking && (cell_attribute & 0x80)) attributes |= A_BLINK;
     if (!many_colours_ && foreground >= 8) attributes |= A_BOLD;
+    short pair = colour_pair(foreground, background);
+    if (glyph_set_ == GlyphSet::line_drawing_and_ascii) {
+      mvaddch(row - 1, column - 1, line_drawing_glyph(character) | attributes | COLOR_PAIR(pair));
+      return;
+    }
     wchar_t glyph[2] = {static_cast<wchar_t>(unicode_of_code_page_437(character)), 0};
     cchar_t cell;
-    setcchar(&cell, glyph, attributes, colour_pair(foreground, background), nullptr);
+    setcchar(&cell, glyph, attributes, pair, nullptr);
     mvadd_wch(row - 1, column - 1, &cell);
   }
 
@@ -188,6 +376,9 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   PacedKeyboard keyboard_;
+  GlyphSet glyph_set_ = GlyphSet::unicode;
+  int output_descriptor_ = STDOUT_FILENO;
+  FILE* output_ = stdout;
   ScreenImage shown_;
   bool force_redraw_ = true;
   bool many_colours_ = false;

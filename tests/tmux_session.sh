@@ -1,6 +1,7 @@
 # Helpers for end-to-end tests that drive a program in a real terminal.
 # Source this file, then:
 #   tmux_start DIRECTORY COMMAND...   start COMMAND in an 80 x 25 pane
+#   tmux_start_sized COLUMNS ROWS DIRECTORY COMMAND...   the same in a pane of that size
 #   tmux_keys KEY...                  send keys (tmux send-keys names)
 #   tmux_wait_for TEXT [SECONDS]      wait until the pane shows TEXT
 #   tmux_screen                       print the pane's 25 rows
@@ -15,11 +16,15 @@ tmux_status_file=$(mktemp -u "${TMPDIR:-/tmp}/e2e-status.XXXXXX")
 # The program runs under a shell that writes its exit code down: tmux does
 # not always reap a pane's process that ends the instant a key arrives.
 tmux_start() {
-  local directory=$1
-  shift
+  tmux_start_sized 80 25 "$@"
+}
+
+tmux_start_sized() {
+  local columns=$1 rows=$2 directory=$3
+  shift 3
   rm -f "$tmux_status_file"
   # The options go with the same command, before a quick program can end.
-  tmux -L "$tmux_socket" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$directory" \
+  tmux -L "$tmux_socket" -f /dev/null new-session -d -s e2e -x "$columns" -y "$rows" -c "$directory" \
     "$(printf '%q ' "$@"); echo \$? > $(printf '%q' "$tmux_status_file")" \; \
     set-option -g status off \; set-option -g remain-on-exit on >/dev/null
 }

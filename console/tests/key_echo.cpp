@@ -1,5 +1,6 @@
 // Shows all 256 code page 437 glyphs in eight rows of 32 and, below them,
-// the code of every key read; Esc twice in a row ends it with exit code 5.
+// the code of every key read; Esc twice in a row ends it with exit code 5,
+// "~" with exit code 0.
 #include <cstdio>
 
 #include "console/console.h"
@@ -33,6 +34,7 @@ void echo_keys() {
       dos::console_print("\r\nbye");
       dos::exit_program(5);
     }
+    if (key == '~') dos::exit_program(0);
     previous = key;
   }
 }
