@@ -19,12 +19,12 @@ new_menu_folder() {
   folder=$1
   local mode=$2
   shift 2
-  before="$work/$(basename "$folder").before"
+  before="$folder.before"
   mkdir "$folder"
   run_piped "$folder" 7 "$@"
   expect_exit_code 0
-  cp -p "$folder/KALMO.DAT" "$before"
-  chmod "$mode" "$folder/KALMO.DAT" "$before"
+  cp -p "$folder/KALMO.DAT" "$before" || fail "no copy of KALMO.DAT"
+  chmod "$mode" "$folder/KALMO.DAT" "$before" || fail "chmod $mode failed"
 }
 
 same_bits_and_owner() {
@@ -118,7 +118,7 @@ run_piped "$folder" 7 "${as_user[@]}" "$user_kalmo"
 expect_screen "Now reading KALMO.DAT"
 expect_unopened_menu
 same_bits_and_owner "$folder/KALMO.DAT" "$before" || fail "the bits or the owner of KALMO.DAT changed"
-chmod 600 "$folder/KALMO.DAT" "$before"
+chmod 600 "$folder/KALMO.DAT" "$before" || fail "chmod 600 failed"
 expect_file_untouched
 
 echo "kalmo menu files: passed"
