@@ -278,7 +278,7 @@ TEST_F(MenuEditor, ControlZTypedIntoAnEntryNeverReachesTheFile) {
   EXPECT_EQ(state.menu_entries[103]->command_line(9).text(), "cmd 103.9\n");
 }
 
-TEST(KalmoTypedLine, KeepsAtMost68CharactersAndTheEndOfInputAsAnEmptyLine) {
+TEST(KalmoTypedLine, KeepsAtMost68StorableCharactersAndTheEndOfInputAsAnEmptyLine) {
   struct Case {
     std::optional<std::string> typed;
     std::string stored;
