@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/dos_paths.h"
+#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/platform_state.h"
 #include "console/printer.h"
@@ -124,19 +125,11 @@ void ByteFileCloser::operator()(ByteFile* file) const { delete file; }
 
 namespace {
 
-// A file without write permission bits is read-only even for the superuser,
-// as the read-only attribute of DOS was.
-bool is_read_only(const std::string& host_path) {
-  struct stat status {};
-  return ::access(host_path.c_str(), W_OK) != 0 ||
-         (::stat(host_path.c_str(), &status) == 0 && (status.st_mode & 0222) == 0);
-}
-
 ByteFileHandle open_host_file(std::string_view name, LastComponent last, int flags, int& result_code) {
   ResolvedPath path = resolve_dos_path(platform(), name, last);
   result_code = path.result;
   if (result_code != 0) return nullptr;
-  if (last == LastComponent::must_exist && is_read_only(path.host_path)) {
+  if (is_read_only(path.host_path)) {
     result_code = result::access_denied;  // every byte file is opened for writing
     return nullptr;
   }

@@ -50,7 +50,10 @@ struct TextStreamCloser {
 using TextStreamHandle = std::unique_ptr<TextStream, TextStreamCloser>;
 
 // mode "r" (read) or "w" (create or truncate). "PRN" opens the first
-// parallel printer for writing. Nothing on failure.
+// parallel printer for writing. Nothing on failure, with the reason in
+// `result_code`: 2 no such file, 5 a read-only file for writing, a folder
+// or no permission, and so on.
+TextStreamHandle open_text(std::string_view name, std::string_view mode, int& result_code);
 TextStreamHandle open_text(std::string_view name, std::string_view mode);
 // At most limit - 1 characters, through the first LF (kept). Nothing at the
 // end of the data.

@@ -1,5 +1,6 @@
 // Text streams: CR LF on disk, LF in the program.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -8,6 +9,7 @@
 #include <cstdarg>
 
 #include "console/dos_paths.h"
+#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/printer.h"
 #include "console/system_services.h"
@@ -122,20 +124,41 @@ void skip_blanks(TextStream& stream) {
 
 }  // namespace
 
-TextStreamHandle open_text(std::string_view name, std::string_view mode) {
+TextStreamHandle open_text(std::string_view name, std::string_view mode, int& result_code) {
   PlatformState& state = platform();
   bool writing = mode == "w";
   if (writing && is_printer_name(name)) {
     std::unique_ptr<PrinterConnection> printer = connect_printer(state);
+    result_code = printer ? result::success : result::device_write_fault;
     if (!printer) return nullptr;
     return TextStreamHandle(new TextStream(-1, std::move(printer)));
   }
   ResolvedPath path = resolve_dos_path(state, name, writing ? LastComponent::may_be_new : LastComponent::must_exist);
-  if (path.result != 0) return nullptr;
+  result_code = path.result;
+  if (result_code != 0) return nullptr;
+  if (writing && is_read_only(path.host_path)) {
+    result_code = result::access_denied;
+    return nullptr;
+  }
   int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
   int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
-  if (descriptor < 0) return nullptr;
+  if (descriptor < 0) {
+    result_code = dos_result_of_open_error(errno);
+    return nullptr;
+  }
+  // A folder opens for reading on the host, but it is not a file.
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
+    result_code = result::access_denied;
+    return nullptr;
+  }
   return TextStreamHandle(new TextStream(descriptor, nullptr));
+}
+
+TextStreamHandle open_text(std::string_view name, std::string_view mode) {
+  int ignored = 0;
+  return open_text(name, mode, ignored);
 }
 
 std::optional<std::string> read_line(TextStream& stream, int limit) {

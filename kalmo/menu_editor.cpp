@@ -1,5 +1,7 @@
 #include "kalmo/menu_editor.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "console/console.h"
@@ -8,6 +10,10 @@
 
 namespace kalmo {
 namespace {
+
+// In "KALMO.DAT" a zero byte would end the field, Ctrl-Z the whole menu, a
+// line end start the next field, and a CR would be dropped on reading.
+constexpr std::string_view bytes_a_field_cannot_hold{"\0\n\r\x1a", 4};
 
 // One pass of the editor loop; "7" saves and then ends the loop as "0" does.
 void run_editor_pass(KalmoState& state) {
@@ -84,8 +90,13 @@ void edit_entry(MenuEntry& entry) {
 }
 
 void store_typed_line(TextField& field, const std::optional<std::string>& typed) {
-  const std::string_view text = typed ? std::string_view(*typed) : std::string_view();
-  field.assign(text.substr(0, typed_characters));
+  std::string kept;
+  if (typed) {
+    std::copy_if(typed->begin(), typed->end(), std::back_inserter(kept),
+                 [](char character) { return bytes_a_field_cannot_hold.find(character) == std::string_view::npos; });
+  }
+  kept.resize(std::min<std::size_t>(kept.size(), typed_characters));
+  field.assign(kept);
 }
 
 }  // namespace kalmo

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/file_replacement.h"
 #include "console/system_services.h"
 
 namespace kalmo {
@@ -19,8 +20,6 @@ constexpr std::array<std::string_view, entry_field_count> default_entry_lines = 
     "line5 \n",     "line6 \n", "line7 \n", "line8 \n", "line9 \n",
 };
 
-enum class FileWrite { written, not_opened, not_written };
-
 // The fields one after the other: each carries its own line end, and a line
 // that was split over two fields comes out whole again.
 std::string menu_text(const KalmoState& state) {
@@ -31,24 +30,35 @@ std::string menu_text(const KalmoState& state) {
   return text;
 }
 
-// Writes the whole text beside "KALMO.DAT" and then puts it in its place, so
-// that a write that fails half-way leaves the earlier file as it was.
-FileWrite replace_menu_file(std::string_view text) {
-  dos::TextStreamHandle stream = dos::open_text(replacement_file_name, "w");
-  if (!stream) return FileWrite::not_opened;
-  dos::write_text(*stream, text);
-  if (dos::close(stream) != dos::result::success ||
-      dos::rename_file(replacement_file_name, menu_file_name) != dos::result::success) {
-    dos::delete_file(replacement_file_name);
-    return FileWrite::not_written;
-  }
-  return FileWrite::written;
-}
-
 // One field is one read of at most 69 characters; past the end of the file
 // the field keeps the empty text it started with.
 void read_field(dos::TextStream& stream, TextField& field) {
   if (std::optional<std::string> line = dos::read_line(stream, field_bytes)) field.assign(*line);
+}
+
+// Why the file does not open, in the words of DOS.
+const char* reason_of(int result_code) {
+  switch (result_code) {
+    case dos::result::path_not_found:
+      return "path not found";
+    case dos::result::too_many_open_files:
+      return "too many open files";
+    case dos::result::access_denied:
+      return "access denied";
+    case dos::result::invalid_drive:
+      return "invalid drive";
+    case dos::result::file_not_found:
+      return "file not found";
+    default:
+      return "not a file that opens";
+  }
+}
+
+// The failure of the menu file to open, and why on the line after it.
+[[noreturn]] void fail_to_open(int result_code) {
+  dos::console_print("File KALMO.DAT does not open \r\n");
+  dos::console_print("DOS error %d: %s \r\n", result_code, reason_of(result_code));
+  dos::exit_program(1);
 }
 
 }  // namespace
@@ -67,20 +77,25 @@ std::string default_menu_text() {
 }
 
 void create_menu_file_if_missing() {
-  if (dos::TextStreamHandle existing = dos::open_text(menu_file_name, "r")) {
+  int result_code = dos::result::success;
+  if (dos::TextStreamHandle existing = dos::open_text(menu_file_name, "r", result_code)) {
     dos::close(existing);
     return;
   }
+  // A file that is there but does not open is still the user's menu: the
+  // loading reports it, and nothing takes its place.
+  if (result_code != dos::result::file_not_found) return;
   dos::console_print("Now creating KALMO.DAT \r\n");
-  if (replace_menu_file(default_menu_text()) != FileWrite::written) {
+  if (dos::replace_text_file(menu_file_name, default_menu_text()) != dos::result::success) {
     fail_with_message("Not able to create KALMO.DAT ");
   }
 }
 
 void load_menu_file(KalmoState& state) {
   dos::console_print("Now reading KALMO.DAT \r\n");
-  dos::TextStreamHandle stream = dos::open_text(menu_file_name, "r");
-  if (!stream) fail_with_message("File KALMO.DAT does not open ");
+  int result_code = dos::result::success;
+  dos::TextStreamHandle stream = dos::open_text(menu_file_name, "r", result_code);
+  if (!stream) fail_to_open(result_code);
   read_field(*stream, state.menu_title);
   for (int entry = 0; entry < menu_entry_count; ++entry) {
     dos::MemoryBlock& block = state.entry_blocks[entry];
@@ -92,16 +107,14 @@ void load_menu_file(KalmoState& state) {
   dos::close(stream);
 }
 
+// The new menu replaces the file whole or not at all (see
+// dos::replace_text_file): a failure leaves the earlier menu as it was.
 void save_menu_file(const KalmoState& state) {
   dos::console_print("Now updating KALMO.DAT \r\n");
-  switch (replace_menu_file(menu_text(state))) {
-    case FileWrite::written:
-      return;
-    case FileWrite::not_opened:
-      fail_with_message("File KALMO.DAT does not open ");
-    case FileWrite::not_written:
-      fail_with_message("Not able to update KALMO.DAT ");
-  }
+  int result_code = dos::replace_text_file(menu_file_name, menu_text(state));
+  if (result_code == dos::result::success) return;
+  if (result_code == dos::result::disk_write_error) fail_with_message("Not able to update KALMO.DAT ");
+  fail_to_open(result_code);
 }
 
 }  // namespace kalmo

@@ -10,8 +10,6 @@
 namespace kalmo {
 
 inline constexpr const char* menu_file_name = "KALMO.DAT";
-// A save is written here first and replaces "KALMO.DAT" only when complete.
-inline constexpr const char* replacement_file_name = "KALMO.TMP";
 
 // The text of the default file, LF line ends (CR LF once on disk).
 std::string default_menu_text();

@@ -173,6 +173,39 @@ TEST_F(DosFiles, HostErrorsBecomeDosResultNumbers) {
   EXPECT_EQ(result, 5);
 }
 
+// A folder is no file, and a file without write permission bits is not
+// written, for the superuser either: every open refuses with access denied
+// and leaves the entry as it was.
+TEST_F(DosFiles, FoldersAndReadOnlyFilesDoNotOpenAsFiles) {
+  std::filesystem::create_directory(folder_.host_path("ZOR.DAT"));
+  folder_.write("LOCKED.TXT", "kept\r\n");
+  ::chmod(folder_.host_path("LOCKED.TXT").c_str(), 0444);
+  struct Case {
+    std::string_view name;
+    std::string_view text_mode;
+  };
+  for (Case refused : {Case{"ZOR.DAT", "r"}, Case{"ZOR.DAT", "w"}, Case{"LOCKED.TXT", "w"}}) {
+    int result = -1;
+    EXPECT_FALSE(dos::open_text(refused.name, refused.text_mode, result)) << refused.name << " " << refused.text_mode;
+    EXPECT_EQ(result, 5) << refused.name << " " << refused.text_mode;
+  }
+  for (std::string_view name : {"ZOR.DAT", "LOCKED.TXT"}) {
+    int result = -1;
+    EXPECT_FALSE(dos::open_file(name, result));
+    EXPECT_EQ(result, 5) << name;
+    result = -1;
+    EXPECT_FALSE(dos::create_file(name, result));
+    EXPECT_EQ(result, 5) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder_.host_path("ZOR.DAT")));
+  EXPECT_EQ(folder_.read("LOCKED.TXT"), "kept\r\n");
+  int result = -1;
+  EXPECT_FALSE(dos::open_text("MISSING.TXT", "r", result));
+  EXPECT_EQ(result, 2);
+  EXPECT_TRUE(dos::open_text("LOCKED.TXT", "r", result));
+  EXPECT_EQ(result, 0);
+}
+
 TEST_F(DosFiles, AWriteThatCannotCompleteIsDiskWriteError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   dos::PlatformSettings settings;

@@ -1,5 +1,7 @@
 #include "kalmo/tests/kalmo_test_support.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -63,6 +65,29 @@ bool KalmoTest::file_exists(const std::string& name) const {
 
 void KalmoTest::make_full_disk_file(const std::string& name) const {
   std::filesystem::create_symlink("/dev/full", path_of(name));
+}
+
+std::vector<std::string> KalmoTest::folder_names() const {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(directory.path())) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+FullDisk::FullDisk(std::size_t bytes) {
+  ::getrlimit(RLIMIT_FSIZE, &earlier_limit_);
+  // Without the signal, a write past the limit fails with EFBIG.
+  earlier_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = earlier_limit_;
+  limit.rlim_cur = bytes;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FullDisk::~FullDisk() {
+  ::setrlimit(RLIMIT_FSIZE, &earlier_limit_);
+  std::signal(SIGXFSZ, earlier_handler_);
 }
 
 void KalmoTest::restart_console(const dos::PlatformSettings& new_settings) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -11,8 +12,8 @@
 #include <vector>
 
 #include "console/headless.h"
-#include "tests/support/temporary_directory.h"
 #include "console/platform_settings.h"
+#include "tests/support/temporary_directory.h"
 
 namespace kalmo_test {
 
@@ -32,6 +33,20 @@ std::string batch_text_of(const std::vector<std::string>& menu_lines, int entry)
 // its command lines are "cmd k.1" to "cmd k.9".
 std::vector<std::string> numbered_menu_lines();
 
+// While it lives, files of this process take at most `bytes`: a write past
+// that fails as on a full disk.
+class FullDisk {
+ public:
+  explicit FullDisk(std::size_t bytes);
+  ~FullDisk();
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+ private:
+  rlimit earlier_limit_{};
+  void (*earlier_handler_)(int) = nullptr;
+};
+
 class KalmoTest : public ::testing::Test {
  public:
   KalmoTest();
@@ -44,6 +59,8 @@ class KalmoTest : public ::testing::Test {
   bool file_exists(const std::string& name) const;
   // Makes `name` a link to /dev/full: it opens, and every write to it fails.
   void make_full_disk_file(const std::string& name) const;
+  // The names in the test's folder, sorted: a save leaves no other file.
+  std::vector<std::string> folder_names() const;
 
   // Replaces the console with a fresh one (the old one goes first: each
   // console puts back the platform that was there before it).

@@ -12,6 +12,7 @@
 #   expect_exit_code CODE
 #   expect_screen TEXT                  the last screen shows TEXT
 #   expect_same_file FILE COPY          FILE still holds what COPY holds
+#   expect_only_entries FOLDER NAME...  FOLDER holds these names, no others
 #   dos_text LINE...                    the lines with CR LF line ends
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/faults-XXXXXX")
@@ -62,6 +63,13 @@ expect_screen() {
 
 expect_same_file() {
   cmp -s -- "$1" "$2" || fail "$(basename "$1") changed ($(stat -c %s "$1" 2>/dev/null || echo no) bytes)"
+}
+
+expect_only_entries() {
+  local folder=$1 found
+  shift
+  found=$(cd "$folder" && LC_ALL=C ls -A | tr '\n' ' ')
+  [ "$found" = "$(printf '%s ' "$@" | sed 's/^ $//')" ] || fail "$folder holds: $found, expected: $*"
 }
 
 dos_text() {

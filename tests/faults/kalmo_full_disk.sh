@@ -20,29 +20,24 @@ new_menu_folder() {
   cp "$folder/KALMO.DAT" "$before"
 }
 
+# A refused save leaves nothing but the KALMO.DAT that was there.
 expect_save_refused() {
   expect_exit_code 1
   expect_screen "Now updating KALMO.DAT"
   expect_screen "$1"
   expect_same_file "$folder/KALMO.DAT" "$before"
+  expect_only_entries "$folder" KALMO.DAT
 }
 
-# Every write fails: the new file, which a save writes before it takes the
-# place of KALMO.DAT, leads to /dev/full.
-new_menu_folder every-write-fails
-ln -s /dev/full "$folder/KALMO.TMP"
-run_piped "$folder" "$edit_and_save" "$kalmo"
-expect_save_refused "Not able to update KALMO.DAT"
-
-# The disk fills half-way through the new file.
+# The disk fills half-way through the new file, which a save writes before
+# it takes the place of KALMO.DAT.
 new_menu_folder disk-fills-up
 file_limit_kib=4 run_piped "$folder" "$edit_and_save" "$kalmo"
 expect_save_refused "Not able to update KALMO.DAT"
-[ ! -e "$folder/KALMO.TMP" ] || fail "a half-written KALMO.TMP was left"
 
-# The new file cannot be made at all.
-new_menu_folder cannot-create
-mkdir "$folder/KALMO.TMP"
+# A read-only KALMO.DAT, for the superuser as well.
+new_menu_folder read-only-file
+chmod a-w "$folder/KALMO.DAT"
 run_piped "$folder" "$edit_and_save" "$kalmo"
 expect_save_refused "File KALMO.DAT does not open"
 
@@ -61,7 +56,6 @@ mkdir "$folder"
 file_limit_kib=4 run_piped "$folder" 7 "$kalmo"
 expect_exit_code 1
 expect_screen "Not able to create KALMO.DAT"
-[ ! -e "$folder/KALMO.DAT" ] || fail "a half-written KALMO.DAT was left"
-[ ! -e "$folder/KALMO.TMP" ] || fail "a half-written KALMO.TMP was left"
+expect_only_entries "$folder"
 
 echo "kalmo full disk: passed"

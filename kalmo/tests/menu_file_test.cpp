@@ -1,10 +1,15 @@
+#include "kalmo/menu_file.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "kalmo/menu_file.h"
 #include "kalmo/tests/kalmo_test_support.h"
 
 namespace kalmo_test {
@@ -27,7 +32,7 @@ TEST_F(MenuFile, FirstStartCreatesTheDefaultFile) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), menu_file_lines);
   EXPECT_EQ(bytes, dos_text(default_menu_lines()));
   EXPECT_EQ(bytes.substr(0, 41), "Kalmo version 2.12 \r\nProg Name \r\nSTART \r\n");
-  EXPECT_FALSE(file_exists(kalmo::replacement_file_name));
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"KALMO.DAT"});
 
   EXPECT_EQ(state.menu_title.text(), "Kalmo version 2.12 \n");
   for (const kalmo::MenuEntry* entry : state.menu_entries) {
@@ -150,7 +155,7 @@ TEST_F(MenuFile, SavingWithoutEditsReproducesAWellFormedFile) {
   EXPECT_EQ(row(1), "Now reading KALMO.DAT");
   EXPECT_EQ(row(2), "Now updating KALMO.DAT");
   EXPECT_EQ(read_file("KALMO.DAT"), bytes);
-  EXPECT_FALSE(file_exists(kalmo::replacement_file_name));
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"KALMO.DAT"});
 }
 
 TEST_F(MenuFile, BareLineFeedsAndStrayCarriageReturnsAreReadAsDosTextIs) {
@@ -167,16 +172,59 @@ TEST_F(MenuFile, BareLineFeedsAndStrayCarriageReturnsAreReadAsDosTextIs) {
 }
 
 TEST_F(MenuFile, AFileThatCannotBeCreatedEndsTheProgram) {
-  make_full_disk_file(kalmo::replacement_file_name);
-  dos::ProgramEnd end = console->run([] { kalmo::create_menu_file_if_missing(); });
+  dos::ProgramEnd end;
+  {
+    FullDisk full_disk(4096);
+    end = console->run([] { kalmo::create_menu_file_if_missing(); });
+  }
 
   EXPECT_EQ(end.exit_code, 1);
   EXPECT_EQ(row(1), "Now creating KALMO.DAT");
   EXPECT_EQ(row(2), "Not able to create KALMO.DAT");
   // No half-written menu is left for the next start to load.
-  EXPECT_FALSE(file_exists("KALMO.DAT"));
-  EXPECT_FALSE(file_exists(kalmo::replacement_file_name));
+  EXPECT_EQ(folder_names(), std::vector<std::string>{});
 }
+
+// Only a file that is not there gets the default menu: one that is there
+// but does not open stays the user's, and the program says why it stops.
+struct UnopenedFileCase {
+  const char* name;
+  void (*make_unopened_file)(const KalmoTest& test);
+  bool needs_ordinary_user;
+};
+
+class UnopenedFile : public KalmoTest, public ::testing::WithParamInterface<UnopenedFileCase> {};
+
+TEST_P(UnopenedFile, EndsTheProgramAndIsNeverReplaced) {
+  if (GetParam().needs_ordinary_user && ::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  GetParam().make_unopened_file(*this);
+  const auto status_before = std::filesystem::symlink_status(path_of("KALMO.DAT"));
+  dos::ProgramEnd end = run_menu();
+
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(row(1), "Now reading KALMO.DAT");
+  EXPECT_EQ(row(2), "File KALMO.DAT does not open");
+  EXPECT_EQ(row(3), "DOS error 5: access denied");
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"KALMO.DAT"});
+  const auto status_after = std::filesystem::symlink_status(path_of("KALMO.DAT"));
+  EXPECT_EQ(status_after.type(), status_before.type());
+  EXPECT_EQ(status_after.permissions(), status_before.permissions());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuFile, UnopenedFile,
+    ::testing::Values(UnopenedFileCase{"AFolder",
+                                       [](const KalmoTest& test) {
+                                         std::filesystem::create_directory(test.path_of("KALMO.DAT"));
+                                       },
+                                       false},
+                      UnopenedFileCase{"NoReadPermission",
+                                       [](const KalmoTest& test) {
+                                         test.write_file("KALMO.DAT", dos_text(numbered_menu_lines()));
+                                         ::chmod(test.path_of("KALMO.DAT").c_str(), 0200);
+                                       },
+                                       true}),
+    [](const ::testing::TestParamInfo<UnopenedFileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MenuFile, AMissingFileDoesNotOpenForLoading) {
   kalmo::KalmoState state;
@@ -201,12 +249,14 @@ TEST_F(MenuFile, NoHeapSpaceStopsTheLoadingAfterTheEntriesThatFit) {
   EXPECT_EQ(state.menu_entries[103], nullptr);
 }
 
-// A save writes the new menu beside the old one first, so neither a failed
-// write nor a file that will not open can damage the menu on disk.
+// A failed save changes nothing: the earlier menu, its permission bits and
+// the folder stay as they were, with no temporary file left behind.
 struct FailedSaveCase {
   const char* name;
-  void (*break_replacement_file)(const KalmoTest& test);
+  std::filesystem::perms permissions;
+  std::size_t disk_bytes;  // 0: no limit
   const char* message;
+  const char* reason;
 };
 
 class FailedSave : public KalmoTest, public ::testing::WithParamInterface<FailedSaveCase> {};
@@ -214,32 +264,86 @@ class FailedSave : public KalmoTest, public ::testing::WithParamInterface<Failed
 TEST_P(FailedSave, LeavesTheEarlierMenuWhole) {
   const std::string earlier = dos_text(numbered_menu_lines());
   write_file("KALMO.DAT", earlier);
-  GetParam().break_replacement_file(*this);
+  std::filesystem::permissions(path_of("KALMO.DAT"), GetParam().permissions);
   kalmo::KalmoState state;
-  dos::ProgramEnd end = console->run([&] {
-    kalmo::load_menu_file(state);
-    state.menu_title.assign("Changed title\n");
-    kalmo::save_menu_file(state);
-  });
+  dos::ProgramEnd end;
+  {
+    std::optional<FullDisk> full_disk;
+    if (GetParam().disk_bytes != 0) full_disk.emplace(GetParam().disk_bytes);
+    end = console->run([&] {
+      kalmo::load_menu_file(state);
+      state.menu_title.assign("Changed title\n");
+      kalmo::save_menu_file(state);
+    });
+  }
 
   EXPECT_EQ(end.exit_code, 1);
   EXPECT_EQ(row(2), "Now updating KALMO.DAT");
   EXPECT_EQ(row(3), GetParam().message);
+  EXPECT_EQ(row(4), GetParam().reason);
   EXPECT_EQ(read_file("KALMO.DAT"), earlier);
+  EXPECT_EQ(std::filesystem::status(path_of("KALMO.DAT")).permissions(), GetParam().permissions);
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"KALMO.DAT"});
 }
 
+using std::filesystem::perms;
 INSTANTIATE_TEST_SUITE_P(
     MenuFile, FailedSave,
-    ::testing::Values(
-        FailedSaveCase{"DiskFull",
-                       [](const KalmoTest& test) { test.make_full_disk_file(kalmo::replacement_file_name); },
-                       "Not able to update KALMO.DAT"},
-        FailedSaveCase{"DoesNotOpen",
-                       [](const KalmoTest& test) {
-                         std::filesystem::create_directory(test.path_of(kalmo::replacement_file_name));
-                       },
-                       "File KALMO.DAT does not open"}),
+    ::testing::Values(FailedSaveCase{"DiskFull", perms::owner_read | perms::owner_write, 4096,
+                                     "Not able to update KALMO.DAT", ""},
+                      // Read-only by its permission bits, for the superuser as well.
+                      FailedSaveCase{"ReadOnlyFile", perms::owner_read | perms::group_read | perms::others_read, 0,
+                                     "File KALMO.DAT does not open", "DOS error 5: access denied"}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MenuFile, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
+  std::filesystem::create_directory(path_of("menus"));
+  write_file("menus/real.dat", dos_text(numbered_menu_lines()));
+  std::filesystem::create_symlink("menus/real.dat", path_of("KALMO.DAT"));
+  kalmo::KalmoState state;
+  dos::ProgramEnd end = console->run([&] {
+    kalmo::load_menu_file(state);
+    state.menu_title.assign("Through the link\n");
+    kalmo::save_menu_file(state);
+  });
+
+  EXPECT_EQ(end.exit_code, 0);
+  ASSERT_TRUE(std::filesystem::is_symlink(path_of("KALMO.DAT")));
+  EXPECT_EQ(std::filesystem::read_symlink(path_of("KALMO.DAT")), "menus/real.dat");
+  std::vector<std::string> expected = numbered_menu_lines();
+  expected[0] = "Through the link";
+  EXPECT_EQ(read_file("menus/real.dat"), dos_text(expected));
+  EXPECT_EQ(folder_names(), (std::vector<std::string>{"KALMO.DAT", "menus"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path_of("menus")), {}), 1);
+}
+
+// The owner is kept where the user may set it: the superuser keeps another
+// user's file in that user's hands.
+TEST_F(MenuFile, ASaveKeepsThePermissionBitsAndTheOwner) {
+  write_file("KALMO.DAT", dos_text(numbered_menu_lines()));
+  ::chmod(path_of("KALMO.DAT").c_str(), 0604);
+  constexpr uid_t other_user = 65534;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path_of("KALMO.DAT").c_str(), other_user, other_user), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(path_of("KALMO.DAT").c_str(), &before), 0);
+  kalmo::KalmoState state;
+  dos::ProgramEnd end = console->run([&] {
+    kalmo::load_menu_file(state);
+    state.menu_title.assign("Kept\n");
+    kalmo::save_menu_file(state);
+  });
+
+  EXPECT_EQ(end.exit_code, 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(path_of("KALMO.DAT").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "the save writes a new file";
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(read_file("KALMO.DAT").substr(0, 6), "Kept\r\n");
+}
 
 TEST_F(MenuFile, ASaveReplacesAFileWhoseNameDiffersInCase) {
   write_file("kalmo.dat", dos_text(default_menu_lines()));
@@ -250,10 +354,7 @@ TEST_F(MenuFile, ASaveReplacesAFileWhoseNameDiffersInCase) {
     kalmo::save_menu_file(state);
   });
 
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(directory.path())) {
-    names.push_back(item.path().filename().string());
-  }
+  const std::vector<std::string> names = folder_names();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(read_file(names[0]).substr(0, 5), "New\r\n");
 }

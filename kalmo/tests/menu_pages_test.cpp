@@ -1,10 +1,11 @@
+#include "kalmo/menu_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "kalmo/menu_pages.h"
 #include "kalmo/tests/kalmo_test_support.h"
 
 namespace kalmo_test {
@@ -91,8 +92,8 @@ TEST_F(MenuPages, TheDefaultEntryWritesItsNineLines) {
   std::filesystem::remove(path_of("KALMO.DAT"));
   console->type("q");
   EXPECT_EQ(run_menu().exit_code, 0);
-  EXPECT_EQ(read_file("PROGRAM.BAT"), dos_text({"START ", "line2 ", "line3 ", "line4 ", "line5 ", "line6 ",
-                                                "line7 ", "line8 ", "line9 "}));
+  EXPECT_EQ(read_file("PROGRAM.BAT"),
+            dos_text({"START ", "line2 ", "line3 ", "line4 ", "line5 ", "line6 ", "line7 ", "line8 ", "line9 "}));
 }
 
 TEST_F(MenuPages, KeysWithoutMeaningShowThePageAgain) {

@@ -1,3 +1,5 @@
+#include "kalmo/menu_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "kalmo/menu_editor.h"
 #include "kalmo/menu_file.h"
 #include "kalmo/tests/kalmo_test_support.h"
 
@@ -83,7 +84,7 @@ TEST_F(MenuEditor, SevenSavesTheWholeMenuAndTheMenuGoesOn) {
   std::vector<std::string> expected = with_entry(lines, 53, "Editor", "edit ");
   expected[0] = "My Menu";
   EXPECT_EQ(read_file("KALMO.DAT"), dos_text(expected));
-  EXPECT_FALSE(file_exists(kalmo::replacement_file_name));
+  EXPECT_EQ(folder_names(), std::vector<std::string>{"KALMO.DAT"});
   EXPECT_EQ(row(1), std::string(20, ' ') + "Disk # My Menu");
   EXPECT_EQ(left_column(5), " <B> Editor");
   expect_menu_page_shown();
@@ -184,8 +185,8 @@ TEST_F(MenuEditor, TheEntryScreenShowsTheOldLinesAndTakesTenNewOnes) {
   for (int line = 1; line <= 9; ++line) {
     expected.push_back("Line" + std::to_string(line) + " cmd 53." + std::to_string(line));
   }
-  expected.insert(expected.end(), {"", " Input commands below - Finish each with ENTER key", "",
-                                   "Enter your new Name  Fresh"});
+  expected.insert(expected.end(),
+                  {"", " Input commands below - Finish each with ENTER key", "", "Enter your new Name  Fresh"});
   for (int line = 1; line <= 9; ++line) {
     expected.push_back("Enter your new Line" + std::to_string(line) + " new " + std::to_string(line));
   }
@@ -233,9 +234,12 @@ TEST_F(MenuEditor, AtTheEditorsIdlePromptOnlyZeroActs) {
 }
 
 TEST_F(MenuEditor, ASaveThatFailsEndsTheProgramAndKeepsTheMenu) {
-  make_full_disk_file(kalmo::replacement_file_name);
   console->type("0*Lost\r7");
-  dos::ProgramEnd end = run_menu();
+  dos::ProgramEnd end;
+  {
+    FullDisk full_disk(4096);
+    end = run_menu();
+  }
 
   EXPECT_EQ(end.exit_code, 1);
   EXPECT_EQ(row(1), "Now updating KALMO.DAT");
@@ -243,7 +247,38 @@ TEST_F(MenuEditor, ASaveThatFailsEndsTheProgramAndKeepsTheMenu) {
   EXPECT_EQ(read_file("KALMO.DAT"), dos_text(lines));
 }
 
-TEST(KalmoTypedLine, KeepsAtMost68CharactersAndTheEndOfInputAsAnEmptyLine) {
+// Ctrl-Z inside a line and a whole line of Ctrl-Z (the end of input at that
+// prompt): neither may reach the file, where Ctrl-Z would end the menu.
+TEST_F(MenuEditor, ControlZTypedIntoAnEntryNeverReachesTheFile) {
+  std::string keys =
+      "0b"
+      "Na\x1a"
+      "me\r"
+      "\x1a\r"
+      "\x1a"
+      "dir\r";
+  for (int line = 3; line <= 9; ++line) keys += "x" + std::to_string(line) + "\r";
+  console->type(keys + "7");
+  dos::ProgramEnd end = run_menu();
+  ASSERT_TRUE(end.input_ended);
+
+  std::vector<std::string> expected = with_entry(lines, 1, "Name", "x");
+  expected[12] = "";  // command lines 1 and 2 of entry 1
+  expected[13] = "";
+  EXPECT_EQ(read_file("KALMO.DAT"), dos_text(expected));
+
+  // Loaded again, every entry is where it was, the last one included.
+  restart_console();
+  kalmo::KalmoState state;
+  console->run([&] { kalmo::load_menu_file(state); });
+  EXPECT_EQ(state.menu_entries[1]->name().text(), "Name\n");
+  EXPECT_EQ(state.menu_entries[1]->command_line(1).text(), "\n");
+  EXPECT_EQ(state.menu_entries[1]->command_line(3).text(), "x3\n");
+  EXPECT_EQ(state.menu_entries[2]->name().text(), "Name 2\n");
+  EXPECT_EQ(state.menu_entries[103]->command_line(9).text(), "cmd 103.9\n");
+}
+
+TEST(KalmoTypedLine, KeepsAtMost68StorableCharactersAndTheEndOfInputAsAnEmptyLine) {
   struct Case {
     std::optional<std::string> typed;
     std::string stored;
@@ -255,6 +290,12 @@ TEST(KalmoTypedLine, KeepsAtMost68CharactersAndTheEndOfInputAsAnEmptyLine) {
       {std::string(68, 'y'), std::string(68, 'y') + "\n"},
       {std::string(69, 'y'), std::string(68, 'y') + "\n"},
       {std::string(500, 'y'), std::string(68, 'y') + "\n"},
+      // Bytes that the menu file cannot hold in a field are not taken.
+      {std::string("a\x1a"
+                   "b\0c\rd\ne",
+                   9),
+       "abcde\n"},
+      {std::string(30, '\x1a') + std::string(70, 'z'), std::string(68, 'z') + "\n"},
   };
   for (const Case& one : cases) {
     kalmo::TextField field;
