@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "quilldex/quilldex_state.h"
 
 namespace quilldex {
 namespace {
@@ -183,16 +184,18 @@ int WriteFieldValue(OutputFile& output, const DbfField& entry, std::span<const s
   return dos::result::success;
 }
 
-void ExportTable(DbfTable& table, OutputFile& output, FatalError& error, int& result_code) {
+int ExportTable(Quilldex& program) {
   dos::clear_window();
   dos::console_write("\r\nWorking . . .\r\n");
+  DbfTable& table = program.Table;
   const Columns columns = ColumnsOf(table);
   const std::size_t line_bytes = LineBytes(columns);
   for (std::int32_t number = 1; number <= table.RecordCount; ++number) {
-    GetDbfRecord(table, number, error);
-    result_code = WriteRecord(output, table, columns, line_bytes);
-    if (result_code != dos::result::success) return;
+    GetDbfRecord(table, number, program.Error);
+    int result = WriteRecord(program.Output, table, columns, line_bytes);
+    if (result != dos::result::success) return result;
   }
+  return dos::result::success;
 }
 
 }  // namespace quilldex

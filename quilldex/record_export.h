@@ -10,9 +10,9 @@
 
 #include "console/system_services.h"
 #include "quilldex/dbf_table.h"
-#include "quilldex/export_flow.h"
-
 namespace quilldex {
+
+struct Quilldex;
 
 // The output file, written byte for byte through a buffer that goes to the
 // file in large blocks; a failed write is noticed by the write that hands
@@ -31,9 +31,9 @@ int CloseOutputFile(OutputFile& output);
 // Writes one field's value and its separator; `data` holds the field's
 // Width bytes in the record. Yields the first failed write, or 0.
 int WriteFieldValue(OutputFile& output, const DbfField& entry, std::span<const std::uint8_t> data);
-// Writes every record of an open table that has at least one. Leaves
-// result_code at 0, or at the number of the first failed write, after which
+// Writes every record of the open Table, which has at least one, to
+// Output. Yields 0, or the number of the first failed write, after which
 // nothing more is written.
-void ExportTable(DbfTable& table, OutputFile& output, FatalError& error, int& result_code);
+int ExportTable(Quilldex& program);
 
 }  // namespace quilldex

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "quilldex/error_display.h"
+#include "quilldex/fatal_error.h"
 #include "test_support.h"
 
 namespace {
