@@ -41,7 +41,7 @@ bool ConvertOneTable(Quilldex& program) {
   if (program.ResultCode == dos::result::success) program.ResultCode = closed;
   if (program.ResultCode != dos::result::success) {
     ShowError(program.ResultCode);
-    return false;
+    dos::exit_program(output_incomplete_exit_code);
   }
   program.ExitRequested = ShowFinishedScreen() == FinishedChoice::exit_program;
   if (program.ExitRequested) ShowFinalScreen();

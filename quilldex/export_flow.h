@@ -4,6 +4,10 @@
 
 namespace quilldex {
 
+// The exit code after the output file could not be written whole: the
+// error display was shown and the file holds only what was written before.
+inline constexpr int output_incomplete_exit_code = 254;
+
 void ShowHelpScreen();
 enum class FinishedChoice { another_table, exit_program };
 FinishedChoice ShowFinishedScreen();
