@@ -42,21 +42,80 @@ void copy_row(PlatformState& state, int from_row, int to_row) {
 int window_width(const TextWindow& window) { return window.right - window.left + 1; }
 int window_height(const TextWindow& window) { return window.bottom - window.top + 1; }
 
-void scroll_window_up(PlatformState& state) {
+// Scrolls the window up by `rows` rows at once; the rows that come in at
+// the bottom are blank.
+void scroll_window_up(PlatformState& state, int rows) {
   const TextWindow& window = state.window;
-  for (int row = window.top; row < window.bottom; ++row) copy_row(state, row + 1, row);
-  blank_cells(state, window.bottom, window.left, window.right);
+  rows = std::min(rows, window_height(window));
+  if (window_width(window) == screen_columns) {
+    // Rows as wide as the screen lie one after another: one move does it.
+    auto cells = state.screen.cells.begin();
+    std::copy(cells + static_cast<std::ptrdiff_t>(cell_offset(1, window.top + rows)),
+              cells + static_cast<std::ptrdiff_t>(cell_offset(1, window.bottom + 1)),
+              cells + static_cast<std::ptrdiff_t>(cell_offset(1, window.top)));
+  } else {
+    for (int row = window.top; row + rows <= window.bottom; ++row) copy_row(state, row + rows, row);
+  }
+  for (int row = window.bottom - rows + 1; row <= window.bottom; ++row) {
+    blank_cells(state, row, window.left, window.right);
+  }
 }
 
 void next_row(PlatformState& state) {
   if (state.cursor_row < window_height(state.window)) {
     ++state.cursor_row;
   } else {
-    scroll_window_up(state);
+    scroll_window_up(state, 1);
   }
 }
 
-void write_character(PlatformState& state, std::uint8_t character) {
+bool is_control(std::uint8_t character) {
+  return character == bell || character == backspace || character == line_feed || character == carriage_return;
+}
+
+// A run of characters that are all placed, none of them a control
+// character. Text that would scroll the window past the bottom scrolls it
+// once by as many rows, and what scrolls out at the top is not placed: the
+// cells come out as if each character had been written on its own.
+void place_characters(PlatformState& state, int window_column, int window_row, std::string_view characters) {
+  auto cell = state.screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_offset(state.window.left + window_column,
+                                                                                   state.window.top + window_row));
+  for (char character : characters) {
+    *cell++ = static_cast<std::uint8_t>(character);
+    *cell++ = state.attribute;
+  }
+}
+
+void write_run(PlatformState& state, std::string_view run) {
+  const int width = window_width(state.window);
+  if (static_cast<std::size_t>(state.cursor_column - 1) + run.size() < static_cast<std::size_t>(width)) {
+    // The common case: the run ends inside the cursor's row.
+    place_characters(state, state.cursor_column - 1, state.cursor_row - 1, run);
+    state.cursor_column += static_cast<int>(run.size());
+    return;
+  }
+  const int height = window_height(state.window);
+  const std::size_t start = static_cast<std::size_t>(state.cursor_row - 1) * width + (state.cursor_column - 1);
+  const std::size_t end = start + run.size();
+  const int end_row = static_cast<int>(end / width);  // 0-based; the cursor's row after the run
+  const int scroll = std::max(0, end_row - (height - 1));
+  if (scroll > 0) scroll_window_up(state, scroll);
+  const std::size_t first_kept = static_cast<std::size_t>(scroll) * width;  // in the same linear count
+  std::size_t at = std::max(start, first_kept);
+  run.remove_prefix(at - start);
+  while (!run.empty()) {
+    const int column = static_cast<int>(at % width);
+    const int row = static_cast<int>(at / width) - scroll;
+    const std::size_t count = std::min(run.size(), static_cast<std::size_t>(width - column));
+    place_characters(state, column, row, run.substr(0, count));
+    run.remove_prefix(count);
+    at += count;
+  }
+  state.cursor_row = end_row - scroll + 1;
+  state.cursor_column = static_cast<int>(end % width) + 1;
+}
+
+void write_control(PlatformState& state, std::uint8_t character) {
   switch (character) {
     case bell:
       state.backend->sound_bell();
@@ -70,12 +129,6 @@ void write_character(PlatformState& state, std::uint8_t character) {
     case carriage_return:
       state.cursor_column = 1;
       return;
-    default:
-      put_cell(state, state.window.left + state.cursor_column - 1, state.window.top + state.cursor_row - 1, character);
-      if (++state.cursor_column > window_width(state.window)) {
-        state.cursor_column = 1;
-        next_row(state);
-      }
   }
 }
 
@@ -221,7 +274,15 @@ void console_print(const char* format, ...) {
 
 void console_write(std::string_view text) {
   PlatformState& state = platform();
-  for (char character : text) write_character(state, static_cast<std::uint8_t>(character));
+  while (!text.empty()) {
+    auto control = std::find_if(text.begin(), text.end(),
+                                [](char character) { return is_control(static_cast<std::uint8_t>(character)); });
+    std::size_t run = static_cast<std::size_t>(control - text.begin());
+    if (run > 0) write_run(state, text.substr(0, run));
+    if (run == text.size()) break;
+    write_control(state, static_cast<std::uint8_t>(text[run]));
+    text.remove_prefix(run + 1);
+  }
   note_work(state);
 }
 

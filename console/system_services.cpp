@@ -50,20 +50,37 @@ class ByteFile {
   }
 
   int write(const void* data, int count) {
-    cache_.clear();
-    if (pending_.empty() && static_cast<std::size_t>(count) >= buffer_bytes) {
+    if (pending_bytes_ == 0 && static_cast<std::size_t>(count) >= buffer_bytes) {
       // A large block goes straight to the file, without a copy.
+      cache_.clear();
       std::size_t at = position_;
       position_ += static_cast<std::size_t>(count);
-      return write_at(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), at);
+      return write_at(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(count), at);
     }
-    if (pending_.empty()) pending_start_ = position_;
-    pending_.append(static_cast<const char*>(data), static_cast<std::size_t>(count));
-    position_ += static_cast<std::size_t>(count);
-    return pending_.size() >= buffer_bytes ? flush() : 0;
+    int failure = 0;
+    std::uint8_t* room = reserve(static_cast<std::size_t>(count), failure);
+    if (room != nullptr) std::memcpy(room, data, static_cast<std::size_t>(count));
+    return failure;
   }
 
-  int seek(std::uint32_t position) {
+  // Room for `count` bytes at the position in the write buffer; a buffer
+  // too full for them goes to the file first.
+  std::uint8_t* reserve(std::size_t count, int& failure) {
+    cache_.clear();
+    failure = 0;
+    if (pending_bytes_ + count > pending_.size()) {
+      failure = flush();
+      if (failure != 0) return nullptr;
+      pending_.resize(std::max(buffer_bytes, count));
+    }
+    if (pending_bytes_ == 0) pending_start_ = position_;
+    std::uint8_t* room = pending_.data() + pending_bytes_;
+    pending_bytes_ += count;
+    position_ += count;
+    return room;
+  }
+
+  int seek(std::uint64_t position) {
     if (int failure = flush(); failure != 0) return failure;
     position_ = position;
     return 0;
@@ -95,19 +112,20 @@ class ByteFile {
   }
 
   int flush() {
-    if (pending_.empty()) return 0;
-    int failure = write_at(pending_, pending_start_);
-    pending_.clear();
+    if (pending_bytes_ == 0) return 0;
+    int failure = write_at(pending_.data(), pending_bytes_, pending_start_);
+    pending_bytes_ = 0;
     return failure;
   }
 
-  int write_at(std::string_view bytes, std::size_t at) {
-    while (!bytes.empty()) {
-      ssize_t written = ::pwrite(descriptor_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+  int write_at(const std::uint8_t* bytes, std::size_t count, std::size_t at) {
+    while (count > 0) {
+      ssize_t written = ::pwrite(descriptor_, bytes, count, static_cast<off_t>(at));
       if (written < 0 && errno == EINTR) continue;
       if (written < 0) return dos_result_of_write_error(errno);
       if (written == 0) return result::disk_write_error;
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+      bytes += written;
+      count -= static_cast<std::size_t>(written);
       at += static_cast<std::size_t>(written);
     }
     return 0;
@@ -117,7 +135,8 @@ class ByteFile {
   std::size_t position_ = 0;
   std::vector<std::uint8_t> cache_;
   std::size_t cache_start_ = 0;
-  std::string pending_;
+  std::vector<std::uint8_t> pending_;  // of which the first pending_bytes_ wait for the file
+  std::size_t pending_bytes_ = 0;
   std::size_t pending_start_ = 0;
 };
 
@@ -229,7 +248,13 @@ int write_block(ByteFile& file, const void* data, int count) {
   count_file_work();
   return file.write(data, count);
 }
-int seek(ByteFile& file, std::uint32_t position) { return file.seek(position); }
+
+std::uint8_t* reserve_block(ByteFile& file, int count, int& result_code) {
+  count_file_work();
+  return file.reserve(static_cast<std::size_t>(count), result_code);
+}
+
+int seek(ByteFile& file, std::uint64_t position) { return file.seek(position); }
 
 int close(ByteFileHandle& file) {
   if (!file) return result::invalid_handle;
@@ -292,7 +317,8 @@ int find_first(std::string_view mask, std::uint8_t search_attributes, FoundEntry
     if (!matches_pattern(entry.dos_name, pattern)) continue;
     std::uint32_t size = 0;
     std::uint8_t attributes = attributes_of(resolved.host_path + "/" + entry.host_name, entry.host_name, size);
-    if (wanted_by_search(attributes, search_attributes)) state.search.matches.push_back({entry.dos_name, attributes, size});
+    if (wanted_by_search(attributes, search_attributes))
+      state.search.matches.push_back({entry.dos_name, attributes, size});
   }
   return find_next(found);
 }

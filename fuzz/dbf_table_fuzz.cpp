@@ -10,9 +10,7 @@
 #include "console/headless.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
-#include "quilldex/dbf_table.h"
-#include "quilldex/export_flow.h"
-#include "quilldex/record_export.h"
+#include "quilldex/quilldex_state.h"
 
 namespace {
 
@@ -41,22 +39,21 @@ std::size_t line_bytes(const quilldex::DbfTable& table) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::write_scratch_file("TABLE.DBF", std::span(data, size));
   dos::HeadlessConsole console(fuzzing::scratch_settings());
-  quilldex::DbfTable table;
-  quilldex::OutputFile output;
-  quilldex::FatalError error;
+  quilldex::Quilldex program;
+  quilldex::DbfTable& table = program.Table;
   int result_code = 0;
   std::size_t expected_output_bytes = 0;
   const dos::ProgramEnd end = console.run([&] {
-    require(quilldex::CreateOutputFile(output, "TABLE.PRN") == 0, "the output file is made");
+    require(quilldex::CreateOutputFile(program.Output, "TABLE.PRN") == 0, "the output file is made");
     table.Name = "TABLE";
-    quilldex::OpenDbf(table, error);
+    quilldex::OpenDbf(table, program.Error);
     require(table.Status == 1, "an opened table is open");
     if (table.RecordCount > 0) {
       expected_output_bytes = static_cast<std::size_t>(table.RecordCount) * line_bytes(table);
-      quilldex::ExportTable(table, output, error, result_code);
+      result_code = quilldex::ExportTable(program);
     }
-    quilldex::CloseDbf(table, error);
-    require(quilldex::CloseOutputFile(output) == 0, "the output file is written");
+    quilldex::CloseDbf(table, program.Error);
+    require(quilldex::CloseOutputFile(program.Output) == 0, "the output file is written");
   });
   require(!end.input_ended, "a conversion reads no key");
   if (end.exit_code != 0) {

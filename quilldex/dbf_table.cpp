@@ -218,8 +218,8 @@ void GetDbfRecord(DbfTable& table, std::int32_t number, FatalError& error) {
   table.AtEnd = 0;
   table.AtStart = 0;
   error.ErrorDetail.clear();
-  // The position is counted in 32 bits, as the file positions are.
-  std::uint32_t position = table.HeaderLength + static_cast<std::uint32_t>(number - 1) * table.RecordLength;
+  // Counted in 64 bits: the records of a table past 4 GiB lie where they are.
+  std::uint64_t position = table.HeaderLength + static_cast<std::uint64_t>(number - 1) * table.RecordLength;
   int result = dos::seek(*table.File, position);
   if (result != dos::result::success) {
     table.AtEnd = 1;

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "console/system_services.h"
-#include "quilldex/export_flow.h"
+#include "quilldex/fatal_error.h"
 
 namespace quilldex {
 

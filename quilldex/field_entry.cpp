@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "quilldex/boxed_windows.h"
+#include "quilldex/key_tables.h"
 #include "quilldex/short_strings.h"
 
 namespace quilldex {
@@ -16,7 +17,7 @@ namespace {
 namespace code {
 constexpr int nothing = 0;
 constexpr int word_left = 1;         // Ctrl-A
-constexpr int nothing_b = 2;         // Ctrl-B, Ctrl-Right
+constexpr int ctrl_right = 2;        // Ctrl-B, Ctrl-Right: no action in a character field
 constexpr int to_last_field = 3;     // Ctrl-C
 constexpr int right = 4;             // Ctrl-D
 constexpr int up = 5;                // Ctrl-E
@@ -36,7 +37,7 @@ constexpr int toggle_insert = 22;   // Ctrl-V, Ins
 constexpr int finish = 23;          // Ctrl-W, Ctrl-End
 constexpr int down = 24;            // Ctrl-X
 constexpr int clear_to_end = 25;    // Ctrl-Y
-constexpr int nothing_z = 26;       // Ctrl-Z, Ctrl-Left
+constexpr int ctrl_left = 26;       // Ctrl-Z, Ctrl-Left: no action in a character field
 constexpr int escape = 27;
 constexpr int end = 240;
 constexpr int page_down = 241;
@@ -44,11 +45,6 @@ constexpr int page_down = 241;
 
 constexpr int last_screen_column = 80;
 constexpr int form_finished = 0;  // a field number outside every list
-
-struct ScanCodeKey {
-  int scan = 0;
-  int code = code::nothing;
-};
 
 // Keys without a character, as the editor's codes. Function keys and the
 // other keys have nothing bound and read as nothing.
@@ -64,21 +60,14 @@ constexpr ScanCodeKey editor_keys[] = {
     {dos::scan_code::page_up, code::to_first_field},
     {dos::scan_code::page_down, code::page_down},
     {dos::scan_code::ctrl_end, code::finish},
-    {dos::scan_code::ctrl_left, code::nothing_z},
-    {dos::scan_code::ctrl_right, code::nothing_b},
+    {dos::scan_code::ctrl_left, code::ctrl_left},
+    {dos::scan_code::ctrl_right, code::ctrl_right},
 };
-
-int TranslateScanCode(int scan) {
-  for (const ScanCodeKey& key : editor_keys) {
-    if (key.scan == scan) return key.code;
-  }
-  return code::nothing;
-}
 
 // Tab has no action in a form; it is ignored like the other unbound keys.
 int ReadEditorKey() {
   int key = dos::read_key();
-  if (key == 0) return TranslateScanCode(dos::read_key());
+  if (key == 0) return TranslateScanCode(editor_keys, dos::read_key(), code::nothing);
   if (key == code::tab) return code::nothing;
   return key;
 }
@@ -247,8 +236,8 @@ class FieldEditor {
         WordLeft();
         break;
       case code::nothing:
-      case code::nothing_b:
-      case code::nothing_z:
+      case code::ctrl_right:
+      case code::ctrl_left:
         break;
       default:
         Type(static_cast<char>(key));

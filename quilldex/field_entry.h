@@ -10,7 +10,7 @@
 
 #include "console/system_services.h"
 #include "quilldex/boxed_windows.h"
-#include "quilldex/export_flow.h"
+#include "quilldex/fatal_error.h"
 
 namespace quilldex {
 

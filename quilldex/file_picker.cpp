@@ -8,6 +8,9 @@
 #include "console/console.h"
 #include "console/system_services.h"
 #include "quilldex/boxed_windows.h"
+#include "quilldex/error_display.h"
+#include "quilldex/key_tables.h"
+#include "quilldex/quilldex_state.h"
 #include "quilldex/short_strings.h"
 
 namespace quilldex {
@@ -34,11 +37,6 @@ constexpr std::uint8_t sharp_s = 225;
 constexpr int names_box_width = 15;      // a blank and an 8.3 name inside the frame
 constexpr std::size_t entry_bytes = 13;  // an 8.3 name and its end mark
 
-struct ScanCodeKey {
-  int scan = 0;
-  int code = list_key::nothing;
-};
-
 // Keys without a character, as the list's codes; Left, Right and the rest
 // do nothing here.
 constexpr ScanCodeKey list_keys[] = {
@@ -50,11 +48,7 @@ constexpr ScanCodeKey list_keys[] = {
 int ReadListKey() {
   int key = dos::read_key();
   if (key != 0) return key;
-  int scan = dos::read_key();
-  for (const ScanCodeKey& listed : list_keys) {
-    if (listed.scan == scan) return listed.code;
-  }
-  return list_key::nothing;
+  return TranslateScanCode(list_keys, dos::read_key(), list_key::nothing);
 }
 
 bool IsSearchCharacter(std::uint8_t character) {
@@ -401,18 +395,15 @@ std::string OutputNameFor(std::string_view destination_path, std::string_view ta
   return output;
 }
 
-void SelectTable(PickerState& picker, FatalError& error, std::string_view source_path,
-                 std::string_view destination_path, std::string& table_name, std::string& output_name,
-                 int& result_code) {
+int SelectTable(Quilldex& program) {
+  PickerState& picker = program.Picker;
   dos::clear_window();
   SetPickWindow(picker, 30, 10, 50, 24, double_line_style, "Select DBF File");
-  picker.PickMask = CutTo(std::string(source_path) + "*.DBF", path_length);
-  table_name = CutTo(PickFile(picker, error, picker.PickMask), path_length);
-  if (table_name.empty()) {
-    result_code = no_table_chosen;
-    return;
-  }
-  output_name = OutputNameFor(destination_path, table_name);
+  picker.PickMask = CutTo(program.SourcePath + "*.DBF", path_length);
+  program.TableName = CutTo(PickFile(picker, program.Error, picker.PickMask), path_length);
+  if (program.TableName.empty()) return no_table_chosen;
+  program.OutputName = OutputNameFor(program.DestinationPath, program.TableName);
+  return program.ResultCode;
 }
 
 }  // namespace quilldex

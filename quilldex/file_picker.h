@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "quilldex/export_flow.h"
+#include "quilldex/fatal_error.h"
 
 namespace quilldex {
+
+struct Quilldex;
 
 struct PickWindowFrame {
   int left = 10;
@@ -45,9 +47,8 @@ std::string PickFile(PickerState& picker, FatalError& error, std::string_view ma
 // The destination, the table's name up to its first "." and "PRN".
 std::string OutputNameFor(std::string_view destination_path, std::string_view table_name);
 
-// Sets result_code to 253 when no table was chosen.
-void SelectTable(PickerState& picker, FatalError& error, std::string_view source_path,
-                 std::string_view destination_path, std::string& table_name, std::string& output_name,
-                 int& result_code);
+// Sets TableName and OutputName from the table chosen in SourcePath, for
+// DestinationPath. Yields 253 when no table was chosen, else ResultCode.
+int SelectTable(Quilldex& program);
 
 }  // namespace quilldex

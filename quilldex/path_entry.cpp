@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 #include "console/system_services.h"
+#include "quilldex/error_display.h"
+#include "quilldex/quilldex_state.h"
 #include "quilldex/screen_images.h"
 #include "quilldex/short_strings.h"
 
@@ -87,19 +89,19 @@ std::string NormalizeDestinationPath(std::string_view entered, std::string_view 
   return UpCaseText(path);
 }
 
-void EnterPaths(FormState& form, FatalError& error, int& result_code, std::string& source_path,
-                std::string& destination_path) {
+int EnterPaths(Quilldex& program) {
+  std::string& source_path = program.SourcePath;
+  std::string& destination_path = program.DestinationPath;
   std::string start_directory = StartDirectory();
+  int result_code = dos::result::success;
   for (;;) {
-    ShowEntryScreen(form);
-    SayGet(form, error, prompt_column, source_row, " ", source_path, character_field_kind, path_field_width, 0);
-    SayGet(form, error, prompt_column, destination_row, " ", destination_path, character_field_kind, path_field_width,
-           0);
-    ReadGets(form);
-    if (LeftByAbort(form)) {
-      result_code = program_aborted;
-      return;
-    }
+    ShowEntryScreen(program.Form);
+    SayGet(program.Form, program.Error, prompt_column, source_row, " ", source_path, character_field_kind,
+           path_field_width, 0);
+    SayGet(program.Form, program.Error, prompt_column, destination_row, " ", destination_path, character_field_kind,
+           path_field_width, 0);
+    ReadGets(program.Form);
+    if (LeftByAbort(program.Form)) return program_aborted;
     source_path = NormalizeSourcePath(source_path, start_directory);
     destination_path = NormalizeDestinationPath(destination_path, source_path);
     bool source_passed = DirectoryPasses(source_path, invalid_source_path, result_code);
@@ -108,7 +110,7 @@ void EnterPaths(FormState& form, FatalError& error, int& result_code, std::strin
     if (restored != dos::result::success) ReportRuntimeError(restored, "EnterPaths");
     dos::set_text_colour(7);
     dos::set_text_background(0);
-    if (source_passed && destination_passed) return;
+    if (source_passed && destination_passed) return result_code;
   }
 }
 

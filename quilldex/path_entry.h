@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "quilldex/export_flow.h"
-#include "quilldex/field_entry.h"
-
 namespace quilldex {
+
+struct Quilldex;
 
 // The canonical forms: a blank entry stands for the start directory (the
 // source) or for the source (the destination); every path ends in "\" and
@@ -17,10 +16,9 @@ namespace quilldex {
 std::string NormalizeSourcePath(std::string_view entered, std::string_view start_directory);
 std::string NormalizeDestinationPath(std::string_view entered, std::string_view normalized_source);
 
-// Repeats the entry until both paths pass (result_code 0) or the user
-// leaves with Esc or Ctrl-Q (result_code 252). The paths keep their
-// normalized form for the next entry.
-void EnterPaths(FormState& form, FatalError& error, int& result_code, std::string& source_path,
-                std::string& destination_path);
+// Repeats the entry of SourcePath and DestinationPath until both pass
+// (yields 0) or the user leaves with Esc or Ctrl-Q (yields 252). The paths
+// keep their normalized form for the next entry.
+int EnterPaths(Quilldex& program);
 
 }  // namespace quilldex

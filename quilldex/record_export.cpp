@@ -6,34 +6,19 @@
 #include <vector>
 
 #include "console/console.h"
+#include "quilldex/quilldex_state.h"
 
 namespace quilldex {
 namespace {
 
-constexpr std::size_t output_buffer_bytes = 64 * 1024;
 constexpr std::size_t date_width = 8;         // YYYYMMDD
 constexpr std::size_t date_value_width = 10;  // MM/DD/YYYY
 constexpr std::array<std::uint8_t, 2> line_end = {'\r', '\n'};
 
-// Separators are stored as a whole word of blanks, the part past the
-// separator being overwritten by what follows; the buffer has room for it.
+// Separators are copied from a word of blanks: none is longer than 11.
 constexpr std::size_t blank_word_bytes = 16;
 constexpr std::array<std::uint8_t, blank_word_bytes> blank_word = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                                                    ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-
-int FlushOutput(OutputFile& output) {
-  if (output.BufferedBytes == 0) return dos::result::success;
-  int result = dos::write_block(*output.File, output.Buffer.data(), static_cast<int>(output.BufferedBytes));
-  output.BufferedBytes = 0;
-  return result;
-}
-
-// Room in the buffer for `count` more bytes: a buffer too full for them
-// goes to the file first, and the result of that write is the result here.
-int MakeRoom(OutputFile& output, std::size_t count) {
-  if (output.BufferedBytes + count <= output_buffer_bytes) return dos::result::success;
-  return FlushOutput(output);
-}
 
 // MM/DD/YYYY from the stored YYYYMMDD; a date field narrower than eight
 // bytes reads as blank where it has no bytes.
@@ -123,7 +108,7 @@ inline std::uint8_t* PutColumn(std::uint8_t* at, const Column& column, const std
       dos::console_write("Memo field");
       break;
   }
-  std::memcpy(at + column.value_bytes, blank_word.data(), blank_word_bytes);
+  CopyShort(at + column.value_bytes, blank_word.data(), column.separator_bytes);
   return at + column.value_bytes + column.separator_bytes;
 }
 
@@ -145,54 +130,56 @@ std::size_t LineBytes(const Columns& columns) {
 // The room for the whole line is made first, so the buffer goes to the
 // file between lines and the writes into it cannot fail.
 int WriteRecord(OutputFile& output, const DbfTable& table, const Columns& columns, std::size_t line_bytes) {
-  int result = MakeRoom(output, line_bytes);
-  if (result != dos::result::success) return result;
+  int result = dos::result::success;
+  std::uint8_t* at = dos::reserve_block(*output.File, static_cast<int>(line_bytes), result);
+  if (at == nullptr) return result;
   const std::uint8_t* record = RecordBytes(table).data();
-  std::uint8_t* at = output.Buffer.data() + output.BufferedBytes;
   *at++ = record[0];
   for (const Column& column : columns) at = PutColumn(at, column, record + column.offset);
   std::memcpy(at, line_end.data(), line_end.size());
-  output.BufferedBytes += line_bytes;
   return dos::result::success;
+}
+
+// A file whose read-only attribute is set cannot be replaced, as on DOS.
+bool IsReadOnlyFile(std::string_view name) {
+  dos::FoundEntry found;
+  return dos::find_first(name, 0, found) == dos::result::success && (found.attributes & dos::attribute::read_only);
 }
 
 }  // namespace
 
 int CreateOutputFile(OutputFile& output, std::string_view name) {
+  if (IsReadOnlyFile(name)) return dos::result::access_denied;
   int result = dos::result::success;
   output.File = dos::create_file(name, result);
-  // A line is at most 1 + 128 * (255 + 11) + 2 bytes, well inside the buffer.
-  output.Buffer.assign(output_buffer_bytes + blank_word_bytes, 0);
-  output.BufferedBytes = 0;
   return result;
 }
 
 int CloseOutputFile(OutputFile& output) {
   if (!output.File) return dos::result::success;
-  int flushed = FlushOutput(output);
-  int closed = dos::close(output.File);
-  return flushed != dos::result::success ? flushed : closed;
+  return dos::close(output.File);
 }
 
 int WriteFieldValue(OutputFile& output, const DbfField& entry, std::span<const std::uint8_t> data) {
   Column column = ColumnOf(entry);
-  int result = MakeRoom(output, column.value_bytes + column.separator_bytes);
-  if (result != dos::result::success) return result;
-  std::uint8_t* at = output.Buffer.data() + output.BufferedBytes;
-  output.BufferedBytes = static_cast<std::size_t>(PutColumn(at, column, data.data()) - output.Buffer.data());
-  return dos::result::success;
+  int result = dos::result::success;
+  std::uint8_t* at = dos::reserve_block(*output.File, column.value_bytes + column.separator_bytes, result);
+  if (at != nullptr) PutColumn(at, column, data.data());
+  return result;
 }
 
-void ExportTable(DbfTable& table, OutputFile& output, FatalError& error, int& result_code) {
+int ExportTable(Quilldex& program) {
   dos::clear_window();
   dos::console_write("\r\nWorking . . .\r\n");
+  DbfTable& table = program.Table;
   const Columns columns = ColumnsOf(table);
   const std::size_t line_bytes = LineBytes(columns);
   for (std::int32_t number = 1; number <= table.RecordCount; ++number) {
-    GetDbfRecord(table, number, error);
-    result_code = WriteRecord(output, table, columns, line_bytes);
-    if (result_code != dos::result::success) return;
+    GetDbfRecord(table, number, program.Error);
+    int result = WriteRecord(program.Output, table, columns, line_bytes);
+    if (result != dos::result::success) return result;
   }
+  return dos::result::success;
 }
 
 }  // namespace quilldex

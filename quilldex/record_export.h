@@ -3,27 +3,26 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "console/system_services.h"
 #include "quilldex/dbf_table.h"
-#include "quilldex/export_flow.h"
 
 namespace quilldex {
 
-// The output file, written byte for byte through a buffer that goes to the
-// file in large blocks; a failed write is noticed by the write that hands
-// the buffer over, between two lines.
+struct Quilldex;
+
+// The output file, written byte for byte: each line is built in the file
+// layer's write buffer, which goes to the file in large blocks (and when the
+// program ends, also through a fatal error). A failed write is noticed by
+// the line that hands the buffer over.
 struct OutputFile {
   dos::ByteFileHandle File;
-  std::vector<std::uint8_t> Buffer;
-  std::size_t BufferedBytes = 0;
 };
 
-// Creates the file, or empties it when it exists; yields the result.
+// Creates the file, or empties it when it exists; yields the result. A
+// read-only file is refused (5, access denied) and stays as it is.
 int CreateOutputFile(OutputFile& output, std::string_view name);
 // Writes what is still buffered and closes; yields the first failure.
 int CloseOutputFile(OutputFile& output);
@@ -31,9 +30,9 @@ int CloseOutputFile(OutputFile& output);
 // Writes one field's value and its separator; `data` holds the field's
 // Width bytes in the record. Yields the first failed write, or 0.
 int WriteFieldValue(OutputFile& output, const DbfField& entry, std::span<const std::uint8_t> data);
-// Writes every record of an open table that has at least one. Leaves
-// result_code at 0, or at the number of the first failed write, after which
+// Writes every record of the open Table, which has at least one, to
+// Output. Yields 0, or the number of the first failed write, after which
 // nothing more is written.
-void ExportTable(DbfTable& table, OutputFile& output, FatalError& error, int& result_code);
+int ExportTable(Quilldex& program);
 
 }  // namespace quilldex

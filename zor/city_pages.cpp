@@ -1,6 +1,7 @@
 #include "zor/city_pages.h"
 
 #include "console/console.h"
+#include "zor/route_planner.h"
 #include "zor/route_report.h"
 
 namespace zor {
@@ -93,16 +94,14 @@ void show_city_columns(const RoutePlanner& planner) {
 void show_city_page(const RoutePlanner& planner, PageKind kind) {
   clear_full_screen();
   dos::set_window(21, 1, 80, 3);
-  dos::console_print("%s\n\r", kind == PageKind::starting ? "  Select BEGINNING City"
-                                                          : "  Select an ENDING City");
+  dos::console_print("%s\n\r", kind == PageKind::starting ? "  Select BEGINNING City" : "  Select an ENDING City");
   dos::console_print("--------  Page-%1d  --------\n\r", planner.page_base / cities_per_page + 1);
   show_city_columns(planner);
   dos::set_window(12, 20, 80, 25);
   dos::console_print("%s\r\n", "          Press <0> to return to Menu  ");
   dos::console_print("%s\r\n", "  Press <1> thru <9> to see different cities");
-  dos::console_print("%s\r\n", kind == PageKind::starting
-                                   ? "   Type in a letter to select STARTING city"
-                                   : "    Type in a letter to select ENDING city");
+  dos::console_print("%s\r\n", kind == PageKind::starting ? "   Type in a letter to select STARTING city"
+                                                          : "    Type in a letter to select ENDING city");
 }
 
 void select_cities(RoutePlanner& planner) {

@@ -2,7 +2,7 @@
 // the page and a letter the city; the pair is confirmed before the route.
 #pragma once
 
-#include "zor/route_planner.h"
+#include "zor/zor_state.h"
 
 namespace zor {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "zor/route_planner.h"
 
 namespace zor {
 namespace {
@@ -105,9 +106,7 @@ bool print_route_copy(const RoutePlanner& planner) {
   return dos::close(printer) == dos::result::success;
 }
 
-bool printer_ready() {
-  return printer_check == PrinterCheck::skipped || dos::printer_status() == printer_ready_status;
-}
+bool printer_ready() { return printer_check == PrinterCheck::skipped || dos::printer_status() == printer_ready_status; }
 
 void show_printer_error(RoutePlanner& planner) {
   dos::console_print("printer ERROR, turn printer ON and try again \n\r");

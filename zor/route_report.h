@@ -2,7 +2,7 @@
 // "Data Passes", and on request a printed copy on "PRN".
 #pragma once
 
-#include "zor/route_planner.h"
+#include "zor/zor_state.h"
 
 namespace zor {
 

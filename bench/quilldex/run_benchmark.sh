@@ -1,17 +1,22 @@
 #!/bin/bash
-# Converts tables of 100,000 and 1,000,000 records of 100 bytes with
-# quilldex driven through its standard input, and prints beside it the time
-# of copying the same table with cp, and quilldex's peak memory.
+# Converts tables of 100,000 and 1,000,000 records of 100 bytes (a memo
+# field, C, N, D and L fields, 1 in 101 records deleted) with quilldex
+# driven through a pipe, and prints beside it, on the same table in the same
+# run: cp and dd bs=128k copying the table to a new file, and the peers
+# pgdbf and dbview (Debian packages of those names) converting it. Each time
+# is the best of several runs, with the table in the page cache; quilldex's
+# time has the time of its screens taken off (the same keys on a table of
+# the same fields without records). Also quilldex's peak memory.
 #
 # Usage: run_benchmark.sh [QUILLDEX_BINARY]
 # Without a binary, an optimised build is made in build-bench-quilldex/.
-# The aim: quilldex within 2 times the copy's time, and the same peak
-# memory for both sizes.
+# The aim: quilldex at most 1.5 times cp, and a peak memory under 8 MB that
+# is the same for both sizes.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 repository=$(cd "$here/../.." && pwd)
-runs=5
+runs=${RUNS:-5}
 
 quilldex=${1:-}
 if [ -z "$quilldex" ]; then
@@ -20,24 +25,24 @@ if [ -z "$quilldex" ]; then
   cmake --build "$build" --target quilldex >/dev/null
   quilldex="$build/quilldex/quilldex"
 fi
+quilldex=$(realpath "$quilldex")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Help screen Esc, Enter in both path fields (the current directory), Enter
-# on the only table, Esc on the finished screen.
-printf '\033\r\r\r\033' >"$work/keys"
+# on the table (the first in the list), Esc on the finished screen.
+keys=$'\e\r\r\r\e'
 
 now_ns() { date +%s%N; }
 
-# The best of several runs, in seconds; the output is removed between runs.
-best_seconds() {
+# The best of several runs, in nanoseconds; `output` is removed before each.
+best_ns() {
   local output=$1
   shift
   local best=""
   for _ in $(seq "$runs"); do
     rm -f "$output"
-    sync
     local start end
     start=$(now_ns)
     "$@"
@@ -45,32 +50,60 @@ best_seconds() {
     local elapsed=$((end - start))
     if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
   done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+  echo "$best"
 }
 
-# The largest resident size of one conversion, in KiB (GNU time, from
-# Debian's package "time").
+convert() { printf '%s' "$keys" | "$quilldex" >/dev/null; }
+copy_cp() { cp TABLE.DBF COPY.DBF; }
+copy_dd() { dd if=TABLE.DBF of=COPY.DBF bs=128k status=none; }
+peer_pgdbf() { pgdbf -m TABLE.DBT TABLE.DBF >TABLE.SQL; }
+peer_dbview() { dbview -b -t TABLE.DBF >TABLE.TXT; }
+
+seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+
+# The largest resident size of one conversion, in KiB (GNU time, Debian's
+# package "time").
 peak_memory_kib() {
-  { /usr/bin/time -f '%M' "$quilldex" <"$work/keys" >/dev/null; } 2>&1 | tail -1
+  { printf '%s' "$keys" | /usr/bin/time -f '%M' "$quilldex" >/dev/null; } 2>&1 | tail -1
 }
 
-convert() { "$quilldex" <"$work/keys" >/dev/null; }
-copy() { cp TABLE.DBF COPY.DBF; }
+# A peer that is not installed shows "-".
+peer_column() {
+  local command=$1 function=$2 output=$3 cp_ns=$4
+  if command -v "$command" >/dev/null; then
+    local ns
+    ns=$(best_ns "$output" "$function")
+    printf '%s (%s)' "$(seconds "$ns")" "$(ratio "$ns" "$cp_ns")"
+  else
+    printf -- '-'
+  fi
+}
 
-printf '%-10s %12s %12s %8s %16s\n' records quilldex_s cp_s ratio quilldex_peak_KiB
+printf '%-9s %16s %8s %16s %16s %16s %10s\n' records "quilldex (x cp)" cp "dd (x cp)" "pgdbf (x cp)" \
+  "dbview (x cp)" peak_KiB
 for records in 100000 1000000; do
   directory="$work/$records"
-  mkdir -p "$directory"
-  cd "$directory"
-  python3 "$here/make_table.py" TABLE.DBF "$records"
-  cat TABLE.DBF >/dev/null  # both start from a warm cache
-  quilldex_seconds=$(best_seconds TABLE.PRN convert)
-  cp_seconds=$(best_seconds COPY.DBF copy)
-  rm -f TABLE.PRN COPY.DBF
+  mkdir -p "$directory/table" "$directory/empty"
+  python3 "$here/make_table.py" "$directory/table/TABLE.DBF" "$records" "$directory/empty/TABLE.DBF"
+
+  cd "$directory/empty"
+  screens_ns=$(best_ns TABLE.PRN convert)
+  cd "$directory/table"
+  cat TABLE.DBF TABLE.DBT >/dev/null # every run starts from a warm cache
+  convert_ns=$(best_ns TABLE.PRN convert)
+  cp_ns=$(best_ns COPY.DBF copy_cp)
+  dd_ns=$(best_ns COPY.DBF copy_dd)
+  quilldex_ns=$((convert_ns - screens_ns))
+  pgdbf=$(peer_column pgdbf peer_pgdbf TABLE.SQL "$cp_ns")
+  dbview=$(peer_column dbview peer_dbview TABLE.TXT "$cp_ns")
+  rm -f TABLE.PRN COPY.DBF TABLE.SQL TABLE.TXT
   peak_kib=$(peak_memory_kib)
-  ratio=$(awk -v q="$quilldex_seconds" -v c="$cp_seconds" 'BEGIN { printf "%.2f", (c > 0) ? q / c : 0 }')
-  printf '%-10s %12s %12s %8s %16s\n' "$records" "$quilldex_seconds" "$cp_seconds" "$ratio" "$peak_kib"
+  printf '%-9s %16s %8s %16s %16s %16s %10s\n' "$records" \
+    "$(seconds "$quilldex_ns") ($(ratio "$quilldex_ns" "$cp_ns"))" "$(seconds "$cp_ns")" \
+    "$(seconds "$dd_ns") ($(ratio "$dd_ns" "$cp_ns"))" "$pgdbf" "$dbview" "$peak_kib"
   cd "$work"
   rm -rf "$directory"
 done
-echo "aim: ratio at most 2.00, peak memory the same for both sizes"
+echo "screens taken off quilldex: the same keys on a table without records"
+echo "aim: quilldex at most 1.50 x cp; peak memory under 8192 KiB and the same for both sizes"

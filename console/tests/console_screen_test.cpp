@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/system_services.h"
@@ -26,7 +29,7 @@ TEST(ConsoleScreen, ControlCharactersMoveTheCursor) {
   dos::console_print("\n");  // LF keeps the column
   EXPECT_EQ(dos::cursor_row(), 2);
   EXPECT_EQ(dos::cursor_column(), 3);
-  dos::console_print("\rY");  // CR to the window's left column
+  dos::console_print("\rY");     // CR to the window's left column
   dos::console_print("\r\b\b");  // BS stops at the left edge
   EXPECT_EQ(dos::cursor_column(), 1);
   EXPECT_EQ(console.row_text(5).substr(10, 3), "aXc");
@@ -49,12 +52,58 @@ TEST(ConsoleScreen, TextWrapsAtTheWindowEdgeAndScrollsTheWindow) {
   EXPECT_EQ(dos::cursor_row(), 2);
 }
 
+struct BulkWriteCase {
+  const char* name;
+  dos::TextWindow window;
+  int start_column;
+  int start_row;
+  std::size_t length;
+};
+
+class BulkWrite : public ::testing::TestWithParam<BulkWriteCase> {};
+
+// A long text is placed in bulk and scrolls the window at once; the cells,
+// the attributes and the cursor come out as when every character is
+// written by itself.
+TEST_P(BulkWrite, PlacesTheSameCellsAsOneCharacterAtATime) {
+  const BulkWriteCase& write = GetParam();
+  std::string text;
+  for (std::size_t index = 0; index < write.length; ++index) text.push_back(static_cast<char>('!' + index % 90));
+  text += "\r\nend\n" + text.substr(0, write.length / 3);
+  auto screen_after = [&](bool at_once) {
+    dos::HeadlessConsole console;
+    dos::set_text_attribute(0x1E);
+    dos::clear_window();
+    dos::console_write(std::string(2000, '.'));
+    dos::set_window(write.window.left, write.window.top, write.window.right, write.window.bottom);
+    dos::move_cursor(write.start_column, write.start_row);
+    dos::set_text_attribute(0x4F);
+    if (at_once) {
+      dos::console_write(text);
+    } else {
+      for (char character : text) dos::console_write(std::string_view(&character, 1));
+    }
+    std::vector<std::uint8_t> cells(dos::video_memory().begin(), dos::video_memory().end());
+    return std::make_tuple(cells, dos::cursor_column(), dos::cursor_row());
+  };
+  EXPECT_EQ(screen_after(true), screen_after(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BulkWrite,
+                         ::testing::Values(BulkWriteCase{"InsideARow", {1, 1, 80, 25}, 5, 3, 40},
+                                           BulkWriteCase{"ScrollingTheScreenByARow", {1, 1, 80, 25}, 70, 25, 30},
+                                           BulkWriteCase{"ScrollingTheScreenByManyRows", {1, 2, 80, 25}, 1, 20, 800},
+                                           BulkWriteCase{"LongerThanTheScreen", {1, 2, 80, 25}, 33, 24, 5000},
+                                           BulkWriteCase{"EndingAtTheLastCell", {1, 1, 80, 25}, 1, 25, 80},
+                                           BulkWriteCase{"NarrowWindow", {11, 5, 30, 10}, 7, 4, 97},
+                                           BulkWriteCase{"NarrowWindowOverflowing", {11, 5, 30, 10}, 20, 6, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ConsoleScreen, WindowsOffTheScreenOrInsideOutAreIgnored) {
   dos::HeadlessConsole console;
   dos::set_window(21, 1, 80, 3);
-  for (auto [left, top, right, bottom] : {std::array{0, 1, 10, 10}, std::array{1, 1, 81, 10},
-                                          std::array{10, 1, 9, 10}, std::array{1, 5, 10, 4},
-                                          std::array{1, 1, 10, 26}}) {
+  for (auto [left, top, right, bottom] : {std::array{0, 1, 10, 10}, std::array{1, 1, 81, 10}, std::array{10, 1, 9, 10},
+                                          std::array{1, 5, 10, 4}, std::array{1, 1, 10, 26}}) {
     dos::set_window(left, top, right, bottom);
     dos::TextWindow window = dos::current_window();
     EXPECT_EQ(window.left, 21);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "console/console.h"
 #include "test_support.h"
@@ -246,6 +247,36 @@ TEST_F(DbfTableFile, CountAboveTheRecordsPresentFailsAtTheFirstMissingRecord) {
   EXPECT_EQ(table_.CurrentRecord, 3);
   EXPECT_EQ(ErrorLine(), "Error # 213 (End of file found unexpectedly)");
   EXPECT_EQ(DetailLine(), "File:  D:\\T.DBF  [GetDbfRecord]");
+}
+
+// Records of 65535 bytes: the last three of 65540 lie past 4 GiB. The
+// table is a sparse file, so that it takes no room on the disk.
+TEST_F(DbfTableFile, RecordsPast4GiBAreReadFromTheirPlace) {
+  constexpr std::int32_t record_count = 65540;
+  constexpr std::uint64_t record_length = 65535;
+  std::string header = DbaseIIITable({{"NAME", 'C', 10, 0}}, {}, 3, record_count);
+  header.pop_back();  // the end mark
+  header[10] = static_cast<char>(0xFF);
+  header[11] = static_cast<char>(0xFF);
+  auto record_at = [&](std::int32_t number) { return header.size() + (number - 1) * record_length; };
+  ASSERT_GT(record_at(record_count - 2), std::uint64_t{1} << 32);
+  ASSERT_EQ(Open(header).exit_code, 0);
+  std::error_code error;
+  std::filesystem::resize_file(directory_.host_path("T.DBF"), record_at(record_count + 1), error);
+  if (error) GTEST_SKIP() << "no file of 4 GiB on this file system: " << error.message();
+  std::fstream file(directory_.host_path("T.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+  for (std::int32_t number = record_count - 2; number <= record_count; ++number) {
+    file.seekp(static_cast<std::streamoff>(record_at(number)));
+    file << "*RECORD" << number;
+  }
+  file.close();
+
+  for (std::int32_t number = record_count - 2; number <= record_count; ++number) {
+    ASSERT_EQ(Fetch(number).exit_code, 0) << console_.screen_text();
+    EXPECT_EQ(RecordText().substr(0, 12), "*RECORD" + std::to_string(number));
+  }
+  Fetch(1);
+  EXPECT_EQ(RecordText().substr(0, 12), std::string(12, '\0'));
 }
 
 TEST_F(DbfTableFile, RecordNumberOutsideTheTableIsBeyondRange) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "quilldex/error_display.h"
+#include "quilldex/fatal_error.h"
 #include "test_support.h"
 
 namespace {
@@ -144,6 +146,33 @@ TEST_F(Quilldex, OutputThatCannotBeCreatedEndsWithARuntimeError) {
   EXPECT_NE(console_.screen_text().find("Runtime error 5 at CreateOutputFile."), std::string::npos);
 }
 
+// The lines written before a record that is not there reach the file, even
+// though the program ends through the fatal report.
+TEST_F(Quilldex, TableShorterThanItsCountKeepsTheLinesBeforeTheMissingRecord) {
+  directory_.write("PEOPLE.DBF", DbaseIIITable(people_fields, {" BAKER      42", "*JONES       7"}, 3, 3));
+  dos::ProgramEnd end = Run(to_the_finished_screen);
+  EXPECT_EQ(end.exit_code, 213);
+  EXPECT_NE(console_.screen_text().find("Error # 213 (End of file found unexpectedly)\n"), std::string::npos);
+  EXPECT_EQ(directory_.read("PEOPLE.PRN"), people_lines);
+}
+
+// A read-only output file is refused as DOS refuses it, whoever runs the
+// program: the permission bits decide, not the right to write anyway.
+TEST_F(Quilldex, ReadOnlyOutputFileIsRefusedAndKept) {
+  directory_.write("PEOPLE.DBF", people_table);
+  directory_.write("PEOPLE.PRN", "kept");
+  std::filesystem::permissions(directory_.host_path("PEOPLE.PRN"), std::filesystem::perms::owner_read |
+                                                                       std::filesystem::perms::group_read |
+                                                                       std::filesystem::perms::others_read);
+  dos::ProgramEnd end = Run(to_the_finished_screen);
+  EXPECT_EQ(end.exit_code, 5);
+  EXPECT_NE(console_.screen_text().find("Runtime error 5 at CreateOutputFile."), std::string::npos);
+  EXPECT_EQ(directory_.read("PEOPLE.PRN"), "kept");
+  EXPECT_EQ(
+      std::filesystem::status(directory_.host_path("PEOPLE.PRN")).permissions() & std::filesystem::perms::owner_write,
+      std::filesystem::perms::none);
+}
+
 class QuilldexOnAFullDisk : public Quilldex {
  protected:
   void SetUp() override {
@@ -169,7 +198,7 @@ TEST_F(QuilldexOnAFullDisk, FailureOfTheLastBufferedPartIsReportedToo) {
   directory_.write("PEOPLE.DBF", people_table);
   dos::ProgramEnd end = Run(to_the_finished_screen + "\x1b");
   EXPECT_FALSE(end.input_ended);
-  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(end.exit_code, quilldex::output_incomplete_exit_code);
   EXPECT_EQ(MessageOnTheErrorDisplay(console_), "Disk Write Error" + std::string(24, ' '));
 }
 

@@ -7,6 +7,8 @@
 
 #include "console/console.h"
 #include "quilldex/boxed_windows.h"
+#include "quilldex/error_display.h"
+#include "quilldex/quilldex_state.h"
 #include "test_support.h"
 
 namespace {
@@ -42,16 +44,19 @@ class TablePicker : public ::testing::Test {
 
   dos::ProgramEnd Select() {
     return console_.run([this] {
-      quilldex::SelectTable(picker_, error_, "D:\\", "D:\\OUT\\", table_name_, output_name_, result_code_);
+      program_.SourcePath = "D:\\";
+      program_.DestinationPath = "D:\\OUT\\";
+      result_code_ = quilldex::SelectTable(program_);
     });
   }
 
   TemporaryDirectory directory_;
   dos::HeadlessConsole console_;
-  quilldex::PickerState picker_;
-  quilldex::FatalError error_;
-  std::string table_name_;
-  std::string output_name_;
+  quilldex::Quilldex program_;
+  quilldex::PickerState& picker_ = program_.Picker;
+  quilldex::FatalError& error_ = program_.Error;
+  const std::string& table_name_ = program_.TableName;
+  const std::string& output_name_ = program_.OutputName;
   int result_code_ = 0;
 };
 

@@ -7,6 +7,8 @@
 #include "console/console.h"
 #include "console/system_services.h"
 #include "quilldex/boxed_windows.h"
+#include "quilldex/error_display.h"
+#include "quilldex/quilldex_state.h"
 #include "test_support.h"
 
 namespace {
@@ -73,7 +75,7 @@ class PathEntry : public ::testing::Test {
   }
 
   dos::ProgramEnd Enter() {
-    return console_->run([this] { quilldex::EnterPaths(form_, error_, result_code_, source_, destination_); });
+    return console_->run([this] { result_code_ = quilldex::EnterPaths(program_); });
   }
 
   // A console only comes after the one before it has gone.
@@ -88,11 +90,10 @@ class PathEntry : public ::testing::Test {
   TemporaryDirectory directory_;
   dos::PlatformSettings settings_;
   std::unique_ptr<dos::HeadlessConsole> console_;
-  quilldex::FormState form_;
-  quilldex::FatalError error_;
+  quilldex::Quilldex program_;
   int result_code_ = -1;
-  std::string source_;
-  std::string destination_;
+  std::string& source_ = program_.SourcePath;
+  std::string& destination_ = program_.DestinationPath;
 };
 
 TEST_F(PathEntry, BlankFieldsTakeTheStartDirectoryAndPass) {

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "quilldex/dbf_table.h"
-#include "quilldex/record_export.h"
+#include "quilldex/quilldex_state.h"
 #include "test_support.h"
 
 namespace {
@@ -24,17 +24,15 @@ TEST_P(RealToolTable, ConvertsToTheExpectedLines) {
   ASSERT_FALSE(expected.empty());
 
   dos::HeadlessConsole console(SettingsIn(directory));
-  quilldex::DbfTable table;
-  quilldex::OutputFile output;
-  quilldex::FatalError error;
-  int result_code = 0;
+  quilldex::Quilldex program;
+  int result_code = -1;
   dos::ProgramEnd end = console.run([&] {
-    ASSERT_EQ(quilldex::CreateOutputFile(output, "D:\\" + name + ".PRN"), 0);
-    table.Name = "D:\\" + name;
-    quilldex::OpenDbf(table, error);
-    quilldex::ExportTable(table, output, error, result_code);
-    quilldex::CloseDbf(table, error);
-    EXPECT_EQ(quilldex::CloseOutputFile(output), 0);
+    ASSERT_EQ(quilldex::CreateOutputFile(program.Output, "D:\\" + name + ".PRN"), 0);
+    program.Table.Name = "D:\\" + name;
+    quilldex::OpenDbf(program.Table, program.Error);
+    result_code = quilldex::ExportTable(program);
+    quilldex::CloseDbf(program.Table, program.Error);
+    EXPECT_EQ(quilldex::CloseOutputFile(program.Output), 0);
   });
   EXPECT_EQ(end.exit_code, 0) << console.screen_text();
   EXPECT_EQ(result_code, 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "quilldex/quilldex_state.h"
 #include "test_support.h"
 
 namespace {
@@ -25,11 +26,11 @@ class RecordExport : public ::testing::Test {
   dos::ProgramEnd Export(const std::string& table_bytes) {
     directory_.write("T.DBF", table_bytes);
     return console_.run([this] {
-      ASSERT_EQ(quilldex::CreateOutputFile(output_, "D:\\T.PRN"), 0);
-      table_.Name = "D:\\T.DBF";
-      quilldex::OpenDbf(table_, error_);
-      quilldex::ExportTable(table_, output_, error_, result_code_);
-      close_result_ = quilldex::CloseOutputFile(output_);
+      ASSERT_EQ(quilldex::CreateOutputFile(program_.Output, "D:\\T.PRN"), 0);
+      program_.Table.Name = "D:\\T.DBF";
+      quilldex::OpenDbf(program_.Table, program_.Error);
+      result_code_ = quilldex::ExportTable(program_);
+      close_result_ = quilldex::CloseOutputFile(program_.Output);
     });
   }
 
@@ -37,9 +38,7 @@ class RecordExport : public ::testing::Test {
 
   TemporaryDirectory directory_;
   dos::HeadlessConsole console_;
-  quilldex::DbfTable table_;
-  quilldex::OutputFile output_;
-  quilldex::FatalError error_;
+  quilldex::Quilldex program_;
   int result_code_ = -1;
   int close_result_ = -1;
 };
@@ -143,7 +142,7 @@ TEST_F(RecordExport, FullDiskStopsTheExportWithCode101) {
   dos::ProgramEnd end = Export(DbaseIIITable({{"TEXT", 'C', 20, 0}}, records));
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(result_code_, 101);
-  EXPECT_LT(table_.CurrentRecord, 20000);  // no further record was fetched
+  EXPECT_LT(program_.Table.CurrentRecord, 20000);  // no further record was fetched
 }
 
 TEST(WriteFieldValue, WritesTheValueAndItsSeparator) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # quilldex writing its .PRN file onto a disk that cannot take it: the error
 # display shows "Disk Write Error" until Esc, the program ends with exit
-# code 0, and the output keeps what was written before the disk was full.
+# code 254 (the output is incomplete), and the output keeps what was
+# written before the disk was full.
 #   quilldex_full_disk.sh QUILLDEX
 set -u
 quilldex=$1
@@ -18,7 +19,7 @@ python3 "$here/make_table.py" "$folder/PEOPLE.DBF" "$work/PEOPLE.PRN.expected" 2
 to_the_conversion=$'\e\r\r\r'
 
 expect_disk_write_error() {
-  expect_exit_code 0
+  expect_exit_code 254
   expect_screen "QUILLDEX ERROR MESSAGE DISPLAY"
   expect_screen "Disk Write Error"
 }

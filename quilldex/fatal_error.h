@@ -1,0 +1,36 @@
+// The fatal error state of the table, entry and picker operations, its
+// report "Program halted." and the run-time error report: both end the
+// program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quilldex {
+
+// Codes of the table, entry and picker operations.
+inline constexpr int not_a_dbase_file = 210;
+inline constexpr int invalid_field_type = 211;
+inline constexpr int request_beyond_range = 212;
+inline constexpr int unexpected_end_of_file = 213;
+inline constexpr int insufficient_memory = 217;
+
+// A failure of a table, entry or picker operation. Every such failure ends
+// the program through ReportFatalError.
+struct FatalError {
+  int ErrorCode = 0;
+  std::string ErrorDetail;  // names the failing object and operation
+};
+
+// Sets the code (not 0) and the detail, cut to its greatest length, and
+// reports: the program ends.
+[[noreturn]] void Fail(FatalError& error, int code, std::string_view detail);
+// Writes the report at the cursor and ends the program with ErrorCode;
+// returns at once when no error is pending.
+void ReportFatalError(FatalError& error);
+// "Runtime error N at PLACE." and the program ends with N.
+[[noreturn]] void ReportRuntimeError(int code, std::string_view place);
+
+std::string_view FatalErrorText(int code);
+
+}  // namespace quilldex
