@@ -93,6 +93,9 @@ int stay_resident(ResidentState& program, const std::string& directory, ClaimedC
   }
   ::setsid();
   detach_standard_streams();
+  // The lock on the process id file is let go only by the copy's exit, so
+  // that a free lock means the copy has ended.
+  copy.process_id_file.release();
   const FileDescriptor stop = stop_signals();
   serve_print_requests(program, listening.get(), stop.get());
   remove_resident_files(directory);

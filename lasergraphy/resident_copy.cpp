@@ -81,6 +81,7 @@ int stop_resident_copy(const std::string& directory) {
     std::fprintf(stderr, "lasergraphy: cannot stop process %d: %s\n", copy, std::strerror(errno));
     return EXIT_FAILURE;
   }
+  // The copy holds the lock until it exits.
   const auto deadline = std::chrono::steady_clock::now() + stop_wait;
   while (lock_is_held(file.get())) {
     if (std::chrono::steady_clock::now() > deadline) {
