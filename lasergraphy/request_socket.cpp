@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "print_path/helpers.h"
 #include "print_path/request_socket.h"
 #include "resident.h"
 
@@ -46,11 +47,6 @@ AcceptFailure classify_accept_failure(int error) {
   }
 }
 
-int milliseconds_until(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 class RequestServer {
  public:
   RequestServer(ResidentState& program, int listening_socket, int stop_descriptor)
@@ -78,7 +74,7 @@ class RequestServer {
     const auto earliest = std::min_element(pending_.begin(), pending_.end(), [](const auto& first, const auto& second) {
       return first.deadline < second.deadline;
     });
-    return milliseconds_until(earliest->deadline);
+    return print_path::milliseconds_until(earliest->deadline);
   }
 
   // False when the listening socket has failed for good.

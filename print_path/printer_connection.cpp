@@ -19,6 +19,7 @@
 #include <thread>
 
 extern char** environ;
+#include "helpers.h"
 
 namespace print_path {
 namespace {
@@ -40,22 +41,11 @@ MessageLog& message_log() {
   return log;
 }
 
-int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 std::string system_reason(int error) { return std::strerror(error); }
 
 std::string seconds_text(std::chrono::milliseconds time) {
   const auto tenths = (time.count() + 50) / 100;
   return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
-}
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A link that another user put into a folder others can write (such as

@@ -16,6 +16,7 @@
 #include <memory>
 
 extern char** environ;
+#include "helpers.h"
 
 namespace print_path {
 namespace {
@@ -71,12 +72,6 @@ std::variant<PrinterTarget, SettingError> parse_network(std::string_view value, 
   if (!is_port_number(port)) return printer_error(value, "the port is a number from 1 to 65535");
   target.port = std::string{port};
   return target;
-}
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string file_problem(const std::string& path) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 
+#include "helpers.h"
+
 namespace print_path {
 namespace {
 
@@ -26,11 +28,6 @@ std::optional<sockaddr_un> socket_address(const std::string& path) {
   if (path.size() >= sizeof address.sun_path) return std::nullopt;
   path.copy(address.sun_path, path.size());
   return address;
-}
-
-int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 bool wait_until_writable(int socket, std::chrono::steady_clock::time_point deadline) {
