@@ -123,9 +123,11 @@ TEST(Printer, FailingCommandIsNotReadyAndItsReasonIsKept) {
   ASSERT_TRUE(printer);
   dos::write_text(*printer, "route\n");
   EXPECT_NE(dos::close(printer), 0);
-  const auto messages = dos::take_printer_messages();
-  ASSERT_FALSE(messages.empty());
-  EXPECT_NE(messages[0].find("no-such-printer-command: not found"), std::string::npos) << messages[0];
+  // The shell's own words, beside why the job failed (a broken pipe, if
+  // the shell had already ended, or its exit code).
+  std::string messages;
+  for (const std::string& line : dos::take_printer_messages()) messages += line + "\n";
+  EXPECT_NE(messages.find("no-such-printer-command: not found\n"), std::string::npos) << messages;
 }
 
 TEST(Printer, UnknownKindOfPrinterIsNotAFileName) {
