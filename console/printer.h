@@ -1,11 +1,13 @@
-// The first parallel printer: the target the DOS_LPT1 setting names, a file
-// (bytes appended), "|COMMAND" (bytes piped to a shell command) or
-// "tcp:HOST:PORT" (a raw network printer socket).
+// The first parallel printer: the target that the DOS_LPT1 setting names, a
+// file (bytes appended), "|COMMAND" (bytes piped to a shell command) or
+// "tcp:HOST:PORT" (a raw network printer socket), parsed and reached by
+// print_path as lasergraphy does.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/platform_state.h"
 
@@ -20,8 +22,22 @@ class PrinterConnection {
   virtual bool finish() = 0;
 };
 
-// Nothing when no printer is set or the target cannot be reached.
+// Nothing when no printer is set or the target cannot be reached; why is
+// kept among the printer messages.
 std::unique_ptr<PrinterConnection> connect_printer(const PlatformState& state);
+// Whether a job could start now. A network printer's check opens the
+// connection that the next job then uses, so that no empty job reaches it.
 bool printer_ready(const PlatformState& state);
+
+// DOS_LPT1 and DOS_PRINTER_TIMEOUT_S from the environment: empty when both
+// are good, otherwise one line naming the setting, its value and what is
+// allowed. To be checked before the first screen.
+std::string printer_settings_problem();
+
+// What the printer left for the user since the last call, one line each:
+// why a job failed (no such folder, connection refused, unknown host,
+// command not found) and what a print command wrote on its standard error.
+// Kept off the screen; to be shown on standard error when the program ends.
+std::vector<std::string> take_printer_messages();
 
 }  // namespace dos

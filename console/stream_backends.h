@@ -2,8 +2,10 @@
 // a pipe or file with nothing drawn until the end.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/console_backend.h"
 #include "console/platform_settings.h"
@@ -20,8 +22,10 @@ std::unique_ptr<ConsoleBackend> make_terminal_backend(const PlatformSettings& se
 std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings);
 
 // The request that carries the screen to the print-screen handler.
-std::string encode_print_screen_request(const ScreenImage& screen);
-// Hands the screen to a resident print-screen handler, if one is installed.
+std::vector<std::uint8_t> encode_print_screen_request(const ScreenImage& screen);
+// Hands the screen to the user's resident print-screen handler, if one is
+// installed and can take it at once: it never waits longer than about 50 ms,
+// and a folder or listener that is not the user's own gets nothing.
 void send_print_screen_request(const ScreenImage& screen);
 
 }  // namespace dos

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "fuzz/fuzz_check.h"
-#include "lasergraphy/print_request.h"
 #include "lasergraphy/resident.h"
+#include "print_path/print_request.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using lasergraphy::ScreenSnapshot;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto decoded = lasergraphy::decode_print_request(std::span(data, size));
+  auto decoded = print_path::decode_print_request(std::span(data, size));
   auto* snapshot = std::get_if<ScreenSnapshot>(&decoded);
   if (snapshot == nullptr) return 0;
   lasergraphy::ResidentState program;

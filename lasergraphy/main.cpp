@@ -1,6 +1,6 @@
 #include "resident.h"
 
-int main() {
+int main(int argument_count, char** arguments) {
   lasergraphy::ResidentState program;
-  return lasergraphy::install(program);
+  return lasergraphy::run_command(program, argument_count, arguments);
 }

@@ -19,7 +19,9 @@ std::uint8_t byte_or_zero(const std::vector<std::uint8_t>& memory, std::uint32_t
   return index < memory.size() ? memory[index] : 0;
 }
 
-std::uint16_t printer_base(const Machine& machine) { return read_bios_word(machine, bios_printer_port); }
+std::uint16_t printer_base(const Machine& machine) {
+  return read_bios_word(machine, print_path::bios_offset::printer_port);
+}
 
 void reach_printer(PrinterPort& printer) {
   if (printer.target_state != TargetState::not_reached) return;

@@ -11,23 +11,12 @@
 #include <functional>
 #include <vector>
 
+#include "print_path/print_request.h"
+
 namespace lasergraphy {
 
-inline constexpr std::size_t bios_data_area_bytes = 256;
-// The BIOS data area's word with the first parallel port's base address.
-inline constexpr std::uint16_t bios_printer_port = 0x08;
-inline constexpr std::size_t largest_video_memory_bytes = 65536;
-inline constexpr std::size_t ega_plane_count = 4;
-
-// What a print-screen request carries. Screen memory past the bytes carried
-// reads as 0.
-struct ScreenSnapshot {
-  std::array<std::uint8_t, bios_data_area_bytes> bios_data_area{};
-  // Segment 0xB000 on: offset x of 0xB000 is byte x, so 0xB800:x is 0x8000 + x.
-  std::vector<std::uint8_t> text_memory{};
-  // Planes 0 to 3 of segment 0xA000.
-  std::array<std::vector<std::uint8_t>, ega_plane_count> planes{};
-};
+using print_path::bios_data_area_bytes;
+using print_path::ScreenSnapshot;
 
 // Where the bytes strobed out of the printer port go. The resident program
 // reaches the printer named by DOS_LPT1; tests collect the bytes in memory.

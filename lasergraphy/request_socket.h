@@ -1,47 +1,28 @@
 #pragma once
 
-// The user's print-screen requests arrive on a Unix stream socket that only
-// this user can reach: "print-screen.socket" in $XDG_RUNTIME_DIR/lasergraphy/,
-// or in /tmp/lasergraphy-UID/ when XDG_RUNTIME_DIR is not set.
+// The user's print-screen requests, taken from the request socket (its
+// place and checks are print_path's).
 
 #include <sys/types.h>
 
 #include <chrono>
-#include <string>
-#include <string_view>
-#include <variant>
-
-#include "file_descriptor.h"
-#include "print_request.h"
 
 namespace lasergraphy {
 
 struct ResidentState;
 
-inline constexpr std::string_view request_socket_name = "print-screen.socket";
+// A sender has this long to send its whole request.
 inline constexpr std::chrono::milliseconds request_time_limit{2000};
+// Requests being received at once; a connection past them is dropped.
+inline constexpr std::size_t largest_pending_requests = 8;
 
-std::string request_directory_path(const char* runtime_directory, uid_t user);
-
-struct HookedPrintScreen {
-  FileDescriptor listening_socket{};
-  std::string problem{};  // why there is no socket
-};
-
-// Listens on the socket in the directory, which is created private to the
-// user when missing and refused when anyone else could reach it. A copy
-// started later takes the socket's name over from the one before.
-HookedPrintScreen hook_print_screen_in(const std::string& directory);
-HookedPrintScreen hook_print_screen();
-
-// Reads one request from a connection, refusing one from another user than
-// the owner and one not complete within the time limit.
-std::variant<ScreenSnapshot, RequestRefusal> receive_print_request(int connection, uid_t owner,
-                                                                   std::chrono::milliseconds time_limit);
-
-// Takes requests one after the other and prints each good one on a thread of
-// its own, so that a request during a print meets busy_flag and is dropped.
-// Returns only when the listening socket fails.
-void serve_print_requests(ResidentState& program, int listening_socket);
+// Takes requests from several senders at once, each with its own time
+// limit, so that a slow or idle sender holds up nobody else, and prints each
+// good one on a thread of its own, so that a request during a print meets
+// busy_flag and is dropped. A connection of another user than the owner is
+// closed at once. Returns when the stop descriptor becomes readable (a
+// signal descriptor for SIGTERM, say) or the listening socket fails, after
+// the print that runs has ended.
+void serve_print_requests(ResidentState& program, int listening_socket, int stop_descriptor);
 
 }  // namespace lasergraphy

@@ -1,28 +1,30 @@
 #include "resident.h"
 
 #include <fcntl.h>
+#include <sys/signalfd.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <utility>
 
-#include "file_descriptor.h"
 #include "graphics_print.h"
-#include "printer_target.h"
+#include "print_path/file_descriptor.h"
+#include "print_path/printer_connection.h"
+#include "print_path/request_socket.h"
 #include "request_socket.h"
+#include "resident_copy.h"
 #include "text_print.h"
 
 namespace lasergraphy {
 namespace {
 
-// Offsets in the BIOS data area, segment 0x40.
-constexpr std::uint16_t bios_video_mode = 0x49;
-constexpr std::uint16_t bios_columns = 0x4A;
-constexpr std::uint16_t bios_page_offset = 0x4E;
-constexpr std::uint16_t bios_rows_minus_one = 0x84;
+namespace bios_offset = print_path::bios_offset;
+using print_path::FileDescriptor;
 
 constexpr std::uint16_t default_last_row = 24;
 constexpr std::uint8_t control_strobe_set = 0x0D;
@@ -42,11 +44,11 @@ bool error_line_high(ResidentState& program) {
 void read_video_state(ResidentState& program) {
   VideoState& video = program.video_state;
   const Machine& machine = program.machine;
-  video.columns = read_bios_word(machine, bios_columns);
-  const std::uint8_t rows_minus_one = read_bios_byte(machine, bios_rows_minus_one);
+  video.columns = read_bios_word(machine, bios_offset::columns);
+  const std::uint8_t rows_minus_one = read_bios_byte(machine, bios_offset::rows_minus_one);
   video.last_row = rows_minus_one != 0 ? rows_minus_one : default_last_row;
   video.video_segment = video_segment_for_mode(video.mode);
-  video.page_offset = read_bios_word(machine, bios_page_offset);
+  video.page_offset = read_bios_word(machine, bios_offset::page_offset);
 }
 
 void show_install_message(std::string_view text) {
@@ -63,18 +65,60 @@ void detach_standard_streams() {
   for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null_device.get(), stream);
 }
 
+// A SIGTERM or an interrupt reaches the copy as a readable descriptor, so
+// that it ends between requests, with its socket and process id file gone.
+FileDescriptor stop_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+  return FileDescriptor{::signalfd(-1, &signals, SFD_CLOEXEC)};
+}
+
 // The command returns to the shell at once while a background copy, in a
-// session of its own, goes on serving the requests.
-int stay_resident(ResidentState& program, FileDescriptor listening_socket) {
+// session of its own, goes on serving the requests. The process id file
+// names the copy before the command returns, as a service manager expects.
+int stay_resident(ResidentState& program, const std::string& directory, ClaimedCopy copy, FileDescriptor listening) {
   const pid_t child = ::fork();
   if (child < 0) {
     std::perror("lasergraphy: cannot stay resident");
+    remove_resident_files(directory);
     return EXIT_FAILURE;
   }
-  if (child > 0) return EXIT_SUCCESS;
+  if (child > 0) {
+    if (!write_process_id(copy.process_id_file.get(), child)) std::perror("lasergraphy: cannot write its process id");
+    show_install_message(install_message);
+    return EXIT_SUCCESS;
+  }
   ::setsid();
   detach_standard_streams();
-  serve_print_requests(program, listening_socket.get());
+  // The lock on the process id file is let go only by the copy's exit, so
+  // that a free lock means the copy has ended.
+  copy.process_id_file.release();
+  const FileDescriptor stop = stop_signals();
+  serve_print_requests(program, listening.get(), stop.get());
+  remove_resident_files(directory);
+  return EXIT_SUCCESS;
+}
+
+// The printer is opened when a print first looks at the port, and its
+// bytes go out in large blocks; a write that fails shows as the error line.
+PrinterTarget printer_target_for(const print_path::PrinterSettings& settings) {
+  auto job = std::make_shared<std::optional<print_path::PrinterConnection>>();
+  return PrinterTarget{
+      .open =
+          [job, settings] {
+            job->emplace(settings.target, settings.write_deadline);
+            return !(*job)->failed();
+          },
+      .write_byte = [job](std::uint8_t value) { return (*job)->write_byte(value); },
+      .close = [job] { job->reset(); },
+  };
+}
+
+int refuse(const std::string& problem) {
+  std::fprintf(stderr, "lasergraphy: %s\n", problem.c_str());
   return EXIT_FAILURE;
 }
 
@@ -117,11 +161,11 @@ HandlerOutcome print_screen_handler(ResidentState& program, ScreenSnapshot snaps
 
 void print_screen(ResidentState& program) {
   VideoState& video = program.video_state;
-  video.printer_port = read_bios_word(program.machine, bios_printer_port);
+  video.printer_port = read_bios_word(program.machine, bios_offset::printer_port);
   if (video.printer_port == 0) return;
   if (!error_line_high(program)) return;
   // The mode byte is sign-extended, so bytes 0x80 to 0xFF are refused too.
-  video.mode = static_cast<std::int8_t>(read_bios_byte(program.machine, bios_video_mode));
+  video.mode = static_cast<std::int8_t>(read_bios_byte(program.machine, bios_offset::video_mode));
   if (static_cast<std::uint16_t>(video.mode) >= video_mode_count) return;
   read_video_state(program);
   const PrintRoutine routine = mode_handlers[static_cast<std::size_t>(video.mode)];
@@ -152,15 +196,34 @@ void send_text(ResidentState& program, const char* text) {
 
 int install(ResidentState& program) {
   std::signal(SIGPIPE, SIG_IGN);
-  HookedPrintScreen hooked = hook_print_screen();
-  if (!hooked.listening_socket) {
-    std::fprintf(stderr, "lasergraphy: %s\n", hooked.problem.c_str());
-    return EXIT_FAILURE;
+  const auto settings = print_path::printer_settings_from_environment();
+  if (const auto* error = std::get_if<print_path::SettingError>(&settings)) return refuse(error->line);
+  const auto& printer = std::get<print_path::PrinterSettings>(settings);
+  if (const std::string problem = print_path::printer_target_problem(printer.target); !problem.empty()) {
+    return refuse("the printer " + printer.target.setting + " cannot print: " + problem);
   }
-  const char* printer_setting = std::getenv("DOS_LPT1");
-  program.machine.printer.target = make_printer_target(printer_setting ? printer_setting : "");
-  show_install_message(install_message);
-  return stay_resident(program, std::move(hooked.listening_socket));
+  const std::string directory = print_path::request_directory_path();
+  if (const std::string problem = print_path::prepare_private_directory(directory); !problem.empty()) {
+    return refuse(problem);
+  }
+  ClaimedCopy copy = claim_resident_copy(directory);
+  if (copy.already_installed) return refuse("a copy is already installed; lasergraphy --stop ends it");
+  if (!copy.problem.empty()) return refuse(copy.problem);
+  print_path::Listener listener = print_path::listen_for_requests(directory);
+  if (!listener.socket) return refuse(listener.problem);
+  program.machine.printer.target = printer_target_for(printer);
+  return stay_resident(program, directory, std::move(copy), std::move(listener.socket));
+}
+
+int run_command(ResidentState& program, int argument_count, char** arguments) {
+  if (argument_count == 1) return install(program);
+  if (argument_count == 2 && std::string_view{arguments[1]} == "--stop") {
+    return stop_resident_copy(print_path::request_directory_path());
+  }
+  std::fprintf(stderr,
+               "usage: lasergraphy            installs the print-screen handler\n"
+               "       lasergraphy --stop     ends the installed copy\n");
+  return 2;
 }
 
 }  // namespace lasergraphy

@@ -58,8 +58,14 @@ void send_byte(ResidentState& program, std::uint8_t value);
 // Sends the bytes of a zero-terminated string; the zero is not sent.
 void send_text(ResidentState& program, const char* text);
 
-// The program's start: takes over the user's print-screen requests, shows the
-// install message and stays resident. Returns the exit code of the command.
+// The program's start: checks the printer settings and target, takes over
+// the user's print-screen requests, shows the install message and stays
+// resident. Refuses, with a line on standard error and exit code 1, a bad
+// setting, a printer that cannot print and a second copy. Returns the exit
+// code of the command.
 int install(ResidentState& program);
+
+// The command line: no arguments installs, "--stop" ends the installed copy.
+int run_command(ResidentState& program, int argument_count, char** arguments);
 
 }  // namespace lasergraphy

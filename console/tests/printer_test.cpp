@@ -1,3 +1,5 @@
+#include "console/printer.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -6,6 +8,7 @@
 #include <thread>
 
 #include "console/headless.h"
+#include "console/stream_backends.h"
 #include "console/system_services.h"
 #include "tests/support/temporary_directory.h"
 
@@ -76,15 +79,20 @@ TEST(Printer, NetworkTargetGetsTheBytesOverTcp) {
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   ::listen(listener, 4);
   std::string received;
-  std::thread printer([listener, &received] {
-    // The readiness test connects once without sending; the job follows.
-    for (int connection_number = 0; connection_number < 2; ++connection_number) {
-      int connection = ::accept(listener, nullptr, nullptr);
-      char buffer[256];
-      for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;) {
-        received.append(buffer, static_cast<std::size_t>(got));
-      }
-      ::close(connection);
+  int connections = 0;
+  std::thread printer([listener, &received, &connections] {
+    // The readiness test's connection is the job's: one connection in all.
+    int connection = ::accept(listener, nullptr, nullptr);
+    ++connections;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(connection);
+    ::shutdown(listener, SHUT_RDWR);
+    if (int late = ::accept(listener, nullptr, nullptr); late >= 0) {
+      ++connections;
+      ::close(late);
     }
   });
   TemporaryDirectory folder;
@@ -97,6 +105,58 @@ TEST(Printer, NetworkTargetGetsTheBytesOverTcp) {
   printer.join();
   ::close(listener);
   EXPECT_EQ(received, "network\r\n\x0c");
+  EXPECT_EQ(connections, 1);
+}
+
+// "sh: 1: ...: not found" must not reach the screen; the program shows the
+// kept lines when it ends.
+TEST(Printer, FailingCommandIsNotReadyAndItsReasonIsKept) {
+  TemporaryDirectory folder;
+  dos::take_printer_messages();
+  dos::HeadlessConsole console(with_printer("|no-such-printer-command -o raw", folder),
+                               dos::HeadlessPrinter::from_settings);
+  EXPECT_NE(dos::printer_status(), 0x9000);
+  EXPECT_EQ(
+      dos::take_printer_messages(),
+      std::vector<std::string>{"printer |no-such-printer-command -o raw: command not found: no-such-printer-command"});
+  auto printer = dos::open_text("PRN", "w");  // the second build prints without asking
+  ASSERT_TRUE(printer);
+  dos::write_text(*printer, "route\n");
+  EXPECT_NE(dos::close(printer), 0);
+  // The shell's own words, beside why the job failed (a broken pipe, if
+  // the shell had already ended, or its exit code).
+  std::string messages;
+  for (const std::string& line : dos::take_printer_messages()) messages += line + "\n";
+  EXPECT_NE(messages.find("no-such-printer-command: not found\n"), std::string::npos) << messages;
+}
+
+TEST(Printer, UnknownKindOfPrinterIsNotAFileName) {
+  TemporaryDirectory folder;
+  dos::take_printer_messages();
+  dos::HeadlessConsole console(with_printer("bogus:thing", folder), dos::HeadlessPrinter::from_settings);
+  EXPECT_NE(dos::printer_status(), 0x9000);
+  EXPECT_FALSE(dos::open_text("PRN", "w"));
+  EXPECT_FALSE(folder.exists("bogus:thing"));
+  EXPECT_EQ(dos::take_printer_messages().size(), 1u);
+}
+
+// The request's bytes as the console has always sent them.
+TEST(PrintScreenRequest, CarriesTheBiosDataAndTheColourTextMemory) {
+  dos::ScreenImage screen;
+  screen.cells.fill(0x07);
+  screen.cells[0] = 'Z';
+  const auto bytes = dos::encode_print_screen_request(screen);
+  ASSERT_EQ(bytes.size(), 8u + 256 + 8 + 0x8000 + 4000);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), std::string("LGPS\x01\0\0\0", 8));
+  const std::size_t bios = 8;
+  EXPECT_EQ(bytes[bios + 0x08] | bytes[bios + 0x09] << 8, 0x378);
+  EXPECT_EQ(bytes[bios + 0x49], 3);
+  EXPECT_EQ(bytes[bios + 0x4A], 80);
+  EXPECT_EQ(bytes[bios + 0x84], 24);
+  EXPECT_EQ(bytes[264] | bytes[265] << 8 | bytes[266] << 16, 0x8000 + 4000);
+  EXPECT_EQ(bytes[268], 0);
+  EXPECT_EQ(bytes[272 + 0x8000], 'Z');
+  EXPECT_EQ(bytes[272 + 0x8000 - 1], 0);
 }
 
 }  // namespace

@@ -41,4 +41,5 @@ python3 "$client" send-text "$socket_path" || fail "cannot send the second text 
 wait_for_printed_bytes 4102
 python3 "$client" check-pages "$work/printer.prn" 2 || fail "second page"
 
-kill "$resident_pid" || fail "cannot end the resident copy"
+XDG_RUNTIME_DIR="$work/runtime" "$lasergraphy" --stop > /dev/null || fail "cannot end the resident copy"
+[ ! -e "$socket_path" ] || fail "the socket is left after --stop"

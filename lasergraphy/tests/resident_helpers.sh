@@ -4,7 +4,7 @@
 #                                 $work/runtime and the printer $work/printer.prn
 #   wait_for_printed_bytes SIZE   wait until the printer holds SIZE bytes
 #   find_resident                 print the process id of the resident copy
-#   end_resident                  end it (call it from an EXIT trap)
+#   end_resident                  end it with --stop (call it from an EXIT trap)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -30,15 +30,12 @@ wait_for_printed_bytes() {
   done
 }
 
-# The resident copy is the one running our binary with our runtime directory.
+# The resident copy names itself in the process id file beside its socket.
 find_resident() {
-  for process in /proc/[0-9]*; do
-    [ "$(readlink "$process/exe" 2>/dev/null)" = "$(readlink -f "$lasergraphy")" ] || continue
-    tr '\0' '\n' < "$process/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$work/runtime" || continue
-    echo "${process#/proc/}"
-  done
+  cat "$work/runtime/lasergraphy/lasergraphy.pid" 2>/dev/null
 }
 
 end_resident() {
-  for pid in $(find_resident); do kill "$pid"; done
+  [ -e "$work/runtime/lasergraphy/lasergraphy.pid" ] || return 0
+  XDG_RUNTIME_DIR="$work/runtime" "$lasergraphy" --stop > /dev/null 2>&1
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The resident print-screen handler under bad requests. Its socket and the
-# socket's folder are its owner's alone; empty, garbled, truncated,
-# oversized and slow requests print nothing and do not stop it, and the next
-# good request still prints. Run as root, it also shows that another user
-# cannot reach the socket, and that a handler refuses a request whose
-# sender is not its owner even when the socket could be reached.
+# The resident print-screen handler under bad requests and bad printers. Its
+# socket and the socket's folder are its owner's alone; empty, garbled,
+# truncated, oversized and slow requests print nothing and do not stop it,
+# and the next good request still prints; a printer that takes nothing ends
+# its job by the write deadline. A second start is refused, and the stop
+# command ends the copy. Run as root, it also shows that another user cannot
+# reach the socket, and that a handler refuses a request whose sender is not
+# its owner even when the socket could be reached.
 #   resident_requests.sh LASERGRAPHY
 set -u
 lasergraphy=$(realpath "$1")
@@ -20,27 +22,28 @@ end_residents() {
 }
 trap end_residents EXIT
 
-# The resident copy runs our binary with the runtime folder given.
-resident_of() {
-  local runtime=$1 process
-  for process in /proc/[0-9]*; do
-    [ "$(readlink "$process/exe" 2>/dev/null)" = "$lasergraphy" ] || continue
-    tr '\0' '\n' < "$process/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$runtime" || continue
-    echo "${process#/proc/}"
-    return
-  done
-}
-
-# start_resident RUNTIME PRINTER [COMMAND-PREFIX...]
+# start_resident RUNTIME PRINTER [COMMAND-PREFIX...]: the copy's process id
+# is in $resident.
 start_resident() {
   local runtime=$1 printer=$2
   shift 2
-  "$@" env XDG_RUNTIME_DIR="$runtime" DOS_LPT1="$printer" "$lasergraphy" > "$work/install.out" ||
-    fail "lasergraphy did not install"
+  "$@" env XDG_RUNTIME_DIR="$runtime" DOS_LPT1="$printer" DOS_PRINTER_TIMEOUT_S="${timeout_s:-10}" \
+    "${resident_binary:-$lasergraphy}" > "$work/install.out" || fail "lasergraphy did not install"
   grep -qF "Lasergraphy Program is installed." "$work/install.out" || fail "no install message"
-  resident=$(resident_of "$runtime")
-  [ -n "$resident" ] || fail "no resident copy is running"
+  resident=$(cat "$runtime/lasergraphy/lasergraphy.pid")
+  is_running "$resident" || fail "no resident copy is running as $resident"
   residents+=("$resident")
+}
+
+# expect_refused LINE VARIABLE=VALUE...: lasergraphy does not install, and
+# says LINE on standard error.
+expect_refused() {
+  local line=$1 status=0
+  shift
+  env "$@" "$lasergraphy" > "$work/refused.out" 2> "$work/refused.err" || status=$?
+  [ "$status" -ne 0 ] || fail "lasergraphy installed with $*"
+  grep -qF -- "$line" "$work/refused.err" || fail "with $*, lasergraphy said: $(cat "$work/refused.err")"
+  [ ! -s "$work/refused.out" ] || fail "with $*, lasergraphy showed: $(cat "$work/refused.out")"
 }
 
 expect_private() {
@@ -69,8 +72,13 @@ wait_for_pages() {
     fail "the printer got $(stat -c %s "$printer" 2>/dev/null || echo no) bytes, not the pages $letters"
 }
 
+# A process that has ended but is not reaped yet counts as ended.
+is_running() {
+  [ -r "/proc/$1/stat" ] && [ "$(sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f1)" != Z ]
+}
+
 expect_running() {
-  kill -0 "$1" 2>/dev/null || fail "the resident handler stopped"
+  is_running "$1" || fail "the resident handler stopped"
 }
 
 # ---- The owner's handler.
@@ -107,6 +115,39 @@ expect_running "$owner_resident"
 pages+=G
 wait_for_pages "$printer" "$pages"
 
+# ---- One copy per user, and its end.
+expect_refused "a copy is already installed" XDG_RUNTIME_DIR="$runtime" DOS_LPT1="$printer"
+expect_running "$owner_resident"
+XDG_RUNTIME_DIR="$runtime" "$lasergraphy" --stop > "$work/stop.out" 2>&1 || fail "--stop failed: $(cat "$work/stop.out")"
+! is_running "$owner_resident" || fail "the copy still runs after --stop"
+[ ! -e "$socket_path" ] && [ ! -e "$runtime/lasergraphy/lasergraphy.pid" ] ||
+  fail "the socket or the process id file is left: $(ls "$runtime/lasergraphy")"
+XDG_RUNTIME_DIR="$runtime" "$lasergraphy" --stop > /dev/null 2>&1 && fail "--stop without a copy succeeded"
+
+# ---- Printers that cannot print are refused at install.
+expect_refused 'DOS_LPT1=bogus:thing: "bogus:" is not a kind of printer' XDG_RUNTIME_DIR="$runtime" DOS_LPT1=bogus:thing
+[ ! -e bogus:thing ] && [ ! -e "$runtime/bogus:thing" ] || fail "a file bogus:thing was made"
+expect_refused "no such folder $work/no/such" XDG_RUNTIME_DIR="$runtime" DOS_LPT1="$work/no/such/printer.prn"
+expect_refused "command not found: no-such-printer-command" XDG_RUNTIME_DIR="$runtime" \
+  DOS_LPT1="|no-such-printer-command -o raw"
+expect_refused "DOS_PRINTER_TIMEOUT_S=soon" XDG_RUNTIME_DIR="$runtime" DOS_LPT1="$printer" DOS_PRINTER_TIMEOUT_S=soon
+
+# ---- A printer that takes nothing: the first job ends by the deadline, the
+# next one prints. The command blocks on its first job only.
+blocking_runtime="$work/blocking"
+mkdir -m 700 "$blocking_runtime"
+blocked_printer="$work/blocked.prn"
+timeout_s=0.5 start_resident "$blocking_runtime" \
+  "|if [ -e '$work/blocked-once' ]; then cat >> '$blocked_printer'; else touch '$work/blocked-once'; exec sleep 60; fi"
+blocking_resident=$resident
+blocking_socket="$blocking_runtime/lasergraphy/print-screen.socket"
+python3 "$client" "$blocking_socket" good A > /dev/null
+sleep 1.5  # the deadline of the first job is 0.5 s
+python3 "$client" "$blocking_socket" good B > /dev/null
+wait_for_pages "$blocked_printer" B
+XDG_RUNTIME_DIR="$blocking_runtime" "$lasergraphy" --stop > /dev/null || fail "cannot stop the blocking copy"
+! is_running "$blocking_resident" || fail "the blocking copy still runs"
+
 if [ "$(id -u)" != 0 ]; then
   echo "lasergraphy requests: passed (the checks of other users need root)"
   exit 0
@@ -117,10 +158,25 @@ fi
 other_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 other_python=/usr/bin/python3
 chmod 711 "$work"
+# The other user runs copies of the client and of lasergraphy in the test's
+# folder: the checkout may sit in a folder only its owner can enter.
+other_client="$work/request_client.py"
+other_lasergraphy="$work/lasergraphy"
+cp "$client" "$other_client"
+cp "$lasergraphy" "$other_lasergraphy"
+chmod 644 "$other_client"
+chmod 755 "$other_lasergraphy"
+"${other_user[@]}" "$other_python" "$other_client" page N > /dev/null 2>&1 && "${other_user[@]}" test -x "$other_lasergraphy" ||
+  skip "the user nobody cannot run $other_python $other_client or $other_lasergraphy (is $work reachable?)"
 
 # Another user cannot reach the owner's socket.
-"${other_user[@]}" "$other_python" "$client" "$socket_path" good N > "$work/other.out"
-grep -q '^refused' "$work/other.out" || fail "another user reached the socket: $(cat "$work/other.out")"
+runtime="$work/runtime-again"
+mkdir -m 700 "$runtime"
+start_resident "$runtime" "$printer"
+socket_path="$runtime/lasergraphy/print-screen.socket"
+"${other_user[@]}" "$other_python" "$other_client" "$socket_path" good N > "$work/other.out" 2>&1
+grep -q '^taken' "$work/other.out" && fail "another user reached the socket: $(cat "$work/other.out")"
+grep -q '^refused' "$work/other.out" || fail "the other user's client did not run: $(cat "$work/other.out")"
 python3 "$client" "$socket_path" good G > /dev/null
 pages+=G
 wait_for_pages "$printer" "$pages"
@@ -129,11 +185,11 @@ wait_for_pages "$printer" "$pages"
 mkdir "$work/nobody"
 chown nobody:nogroup "$work/nobody"
 "${other_user[@]}" mkdir -m 700 "$work/nobody/runtime"
-start_resident "$work/nobody/runtime" "$work/nobody/printer.prn" "${other_user[@]}"
+resident_binary=$other_lasergraphy start_resident "$work/nobody/runtime" "$work/nobody/printer.prn" "${other_user[@]}"
 other_socket="$work/nobody/runtime/lasergraphy/print-screen.socket"
 expect_private "$other_socket" 600 "$(id -u nobody)"
 python3 "$client" "$other_socket" good R > /dev/null
-"${other_user[@]}" "$other_python" "$client" "$other_socket" good N > /dev/null
+"${other_user[@]}" "$other_python" "$other_client" "$other_socket" good N > /dev/null
 wait_for_pages "$work/nobody/printer.prn" N
 expect_running "$resident"
 

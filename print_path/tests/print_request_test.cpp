@@ -1,13 +1,11 @@
-#include "print_request.h"
+#include "print_path/print_request.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "request_bytes.h"
-
-namespace lasergraphy::testing {
+namespace print_path {
 namespace {
 
 ScreenSnapshot small_screen() {
@@ -24,28 +22,70 @@ void set_word(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_
   for (int index = 0; index < width; ++index) bytes[offset + index] = static_cast<std::uint8_t>(value >> (8 * index));
 }
 
-TEST(RequestDecoderTest, GoodRequestGivesItsSnapshot) {
-  const ScreenSnapshot sent = small_screen();
-  const auto decoded = decode_print_request(request_bytes(sent));
-  ASSERT_TRUE(std::holds_alternative<ScreenSnapshot>(decoded));
-  const auto& received = std::get<ScreenSnapshot>(decoded);
+void expect_same(const ScreenSnapshot& received, const ScreenSnapshot& sent) {
   EXPECT_EQ(received.bios_data_area, sent.bios_data_area);
   EXPECT_EQ(received.text_memory, sent.text_memory);
   EXPECT_EQ(received.planes, sent.planes);
 }
 
-TEST(RequestDecoderTest, LargestRequestIsAccepted) {
-  ScreenSnapshot screen;
-  screen.text_memory.assign(65536, 0x41);
-  for (auto& plane : screen.planes) plane.assign(65536, 0x42);
-  const auto bytes = request_bytes(screen);
-  EXPECT_EQ(bytes.size(), largest_request_bytes);
-  EXPECT_TRUE(std::holds_alternative<ScreenSnapshot>(decode_print_request(bytes)));
+// The bytes as the programs have always sent them, written out by hand.
+TEST(PrintRequestTest, EncodedBytesFollowTheLayout) {
+  const auto bytes = encode_print_request(small_screen());
+  ASSERT_EQ(bytes.size(), request_header_bytes + 5 + 4 * 3);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), std::string("LGPS\x01\x00\x00\x00", 8));
+  EXPECT_EQ(bytes[8 + 0x49], 0x49);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 264, bytes.begin() + 272),
+            (std::vector<std::uint8_t>{5, 0, 0, 0, 3, 0, 0, 0}));
+  EXPECT_EQ(bytes[272], 1);
+  EXPECT_EQ(bytes[277], 0) << "plane 0 follows the text memory";
+  EXPECT_EQ(bytes.back(), 3);
 }
 
-TEST(RequestDecoderTest, EmptyScreenMemoryIsAccepted) {
-  ScreenSnapshot screen;
-  EXPECT_TRUE(std::holds_alternative<ScreenSnapshot>(decode_print_request(request_bytes(screen))));
+TEST(PrintRequestTest, DecodeGivesBackWhatWasEncoded) {
+  const auto decoded = decode_print_request(encode_print_request(small_screen()));
+  ASSERT_TRUE(std::holds_alternative<ScreenSnapshot>(decoded));
+  expect_same(std::get<ScreenSnapshot>(decoded), small_screen());
+}
+
+TEST(PrintRequestTest, LargestAndEmptyRequestsAreAccepted) {
+  ScreenSnapshot largest;
+  largest.text_memory.assign(65536, 0x41);
+  for (auto& plane : largest.planes) plane.assign(65536, 0x42);
+  const auto bytes = encode_print_request(largest);
+  EXPECT_EQ(bytes.size(), largest_request_bytes);
+  EXPECT_TRUE(std::holds_alternative<ScreenSnapshot>(decode_print_request(bytes)));
+  EXPECT_TRUE(std::holds_alternative<ScreenSnapshot>(decode_print_request(encode_print_request(ScreenSnapshot{}))));
+}
+
+// Pieces of every size make the same snapshot as the whole.
+TEST(PrintRequestTest, ReaderTakesTheRequestInPieces) {
+  const auto bytes = encode_print_request(small_screen());
+  for (std::size_t piece : {1u, 7u, 271u, 272u, 1000u}) {
+    RequestReader reader;
+    for (std::size_t start = 0; start < bytes.size(); start += piece) {
+      const auto part = std::span(bytes).subspan(start, std::min(piece, bytes.size() - start));
+      ASSERT_EQ(reader.take(part), RequestReader::Progress::needs_more) << "pieces of " << piece;
+    }
+    const auto finished = reader.finish();
+    ASSERT_TRUE(std::holds_alternative<ScreenSnapshot>(finished)) << "pieces of " << piece;
+    expect_same(std::get<ScreenSnapshot>(finished), small_screen());
+  }
+}
+
+TEST(PrintRequestTest, ReaderRefusesABadHeaderBeforeTheScreenMemory) {
+  auto bytes = encode_print_request(small_screen());
+  bytes[0] = 'X';
+  RequestReader reader;
+  EXPECT_EQ(reader.take(std::span(bytes).first(request_header_bytes)), RequestReader::Progress::refused);
+  EXPECT_EQ(std::get<RequestRefusal>(reader.finish()), RequestRefusal::wrong_magic);
+}
+
+TEST(PrintRequestTest, ReaderRefusesBytesPastTheAnnouncedLength) {
+  auto bytes = encode_print_request(small_screen());
+  bytes.push_back(0);
+  RequestReader reader;
+  EXPECT_EQ(reader.take(bytes), RequestReader::Progress::refused);
+  EXPECT_EQ(std::get<RequestRefusal>(reader.finish()), RequestRefusal::length_mismatch);
 }
 
 struct MalformedCase {
@@ -56,12 +96,18 @@ struct MalformedCase {
 
 class MalformedRequestTest : public ::testing::TestWithParam<MalformedCase> {};
 
+// The decoder and the reader refuse alike.
 TEST_P(MalformedRequestTest, IsRefused) {
-  auto bytes = request_bytes(small_screen());
+  auto bytes = encode_print_request(small_screen());
   GetParam().spoil(bytes);
   const auto decoded = decode_print_request(bytes);
   ASSERT_TRUE(std::holds_alternative<RequestRefusal>(decoded));
   EXPECT_EQ(std::get<RequestRefusal>(decoded), GetParam().refusal);
+  RequestReader reader;
+  reader.take(bytes);
+  const auto read = reader.finish();
+  ASSERT_TRUE(std::holds_alternative<RequestRefusal>(read));
+  EXPECT_EQ(std::get<RequestRefusal>(read), GetParam().refusal);
 }
 
 // Lengths that would pass the largest size; together they would ask for more
@@ -94,4 +140,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace lasergraphy::testing
+}  // namespace print_path

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace lasergraphy {
+namespace print_path {
 
 // Owns one open file descriptor and closes it when it goes.
 class FileDescriptor {
@@ -33,4 +33,4 @@ class FileDescriptor {
   int descriptor_ = -1;
 };
 
-}  // namespace lasergraphy
+}  // namespace print_path

@@ -1,0 +1,307 @@
+#include "printer_connection.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+#include "helpers.h"
+
+namespace print_path {
+namespace {
+
+constexpr std::size_t block_bytes = 64 * 1024;
+constexpr std::size_t largest_message_count = 32;
+constexpr std::size_t largest_captured_bytes = 4096;
+constexpr std::chrono::milliseconds command_end_poll{5};
+// A command whose job has failed is given this long to end and say why.
+constexpr std::chrono::milliseconds failed_command_grace{200};
+
+struct MessageLog {
+  std::mutex mutex{};
+  std::vector<std::string> lines{};
+};
+
+MessageLog& message_log() {
+  static MessageLog log;
+  return log;
+}
+
+std::string system_reason(int error) { return std::strerror(error); }
+
+std::string seconds_text(std::chrono::milliseconds time) {
+  const auto tenths = (time.count() + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+}
+
+// A link that another user put into a folder others can write (such as
+// /tmp) could lead the printed screen anywhere that user likes.
+bool is_foreign_link_in_shared_folder(const std::string& path) {
+  struct stat link {};
+  struct stat folder {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  if (::stat(folder_of(path).c_str(), &folder) != 0) return true;
+  const bool shared = folder.st_mode & (S_IWGRP | S_IWOTH);
+  return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+}
+
+std::string file_open_problem(const std::string& path, int error) {
+  if (error == ENOENT) return "no such folder " + folder_of(path);
+  return "cannot open " + path + ": " + system_reason(error);
+}
+
+// Screens and routes are the user's own: a new file is the user's alone.
+std::variant<FileDescriptor, std::string> open_file(const std::string& path) {
+  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
+    return path + " is read-only";
+  }
+  FileDescriptor file{::open(path.c_str(), flags | O_NOFOLLOW, 0600)};
+  if (!file && errno == ELOOP) {
+    if (is_foreign_link_in_shared_folder(path)) {
+      return path + " is another user's symbolic link in a shared folder; not followed";
+    }
+    file.reset(::open(path.c_str(), flags, 0600));
+  }
+  if (!file) return file_open_problem(path, errno);
+  return file;
+}
+
+std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address,
+                                                         std::chrono::steady_clock::time_point deadline) {
+  FileDescriptor socket{
+      ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol)};
+  if (!socket) return system_reason(errno);
+  if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) return socket;
+  if (errno != EINPROGRESS) return system_reason(errno);
+  pollfd writable{socket.get(), POLLOUT, 0};
+  if (::poll(&writable, 1, milliseconds_until(deadline)) <= 0) return std::string{"no answer in time"};
+  int error = 0;
+  socklen_t error_size = sizeof error;
+  ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &error_size);
+  if (error != 0) return system_reason(error);
+  return socket;
+}
+
+std::variant<FileDescriptor, std::string> connect_network(const PrinterTarget& target,
+                                                          std::chrono::milliseconds time_limit) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int resolved = ::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found);
+  if (resolved != 0) return "unknown host " + target.host + " (" + ::gai_strerror(resolved) + ")";
+  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses{found, ::freeaddrinfo};
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  std::string reason = "no address";
+  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+    auto connected = connect_within(*address, deadline);
+    if (auto* socket = std::get_if<FileDescriptor>(&connected)) return std::move(*socket);
+    reason = std::get<std::string>(connected);
+  }
+  return "cannot connect to " + target.host + " port " + target.port + ": " + reason;
+}
+
+// Lines of the command's standard error, blank ones left out.
+std::vector<std::string> captured_lines(int descriptor) {
+  std::string text(largest_captured_bytes, '\0');
+  const ssize_t count = ::pread(descriptor, text.data(), text.size(), 0);
+  text.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    std::replace_if(
+        line.begin(), line.end(), [](char character) { return character == '\r' || character == '\t'; }, ' ');
+    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+PrinterConnection::PrinterConnection(const PrinterTarget& target, std::chrono::milliseconds write_deadline)
+    : setting_(target.setting), write_deadline_(write_deadline) {
+  pending_.reserve(block_bytes);
+  open(target);
+}
+
+PrinterConnection::~PrinterConnection() { finish(); }
+
+void PrinterConnection::open(const PrinterTarget& target) {
+  std::variant<FileDescriptor, std::string> opened = std::string{"no printer is set"};
+  switch (target.kind) {
+    case PrinterKind::none:
+      break;
+    case PrinterKind::file:
+      opened = open_file(target.path);
+      break;
+    case PrinterKind::command:
+      start_command(target.command);
+      return;
+    case PrinterKind::network:
+      opened = connect_network(target, write_deadline_);
+      output_is_socket_ = true;
+      break;
+  }
+  if (auto* reason = std::get_if<std::string>(&opened)) return fail(*reason);
+  output_ = std::move(std::get<FileDescriptor>(opened));
+}
+
+// The command runs in a process group of its own, so that a command that
+// will not end can be stopped with everything it started. Its standard
+// error is kept in memory, never shown over the program's screen.
+void PrinterConnection::start_command(const std::string& command) {
+  // A command that stops reading must fail the write, not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  int pipe_ends[2] = {-1, -1};
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return fail("cannot make a pipe: " + system_reason(errno));
+  FileDescriptor read_end{pipe_ends[0]};
+  FileDescriptor write_end{pipe_ends[1]};
+  command_messages_.reset(::memfd_create("printer-command-messages", MFD_CLOEXEC));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, read_end.get(), STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (command_messages_) {
+    posix_spawn_file_actions_adddup2(&actions, command_messages_.get(), STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigaddset(&signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  std::string shell = "/bin/sh";
+  std::string option = "-c";
+  std::string script = command;
+  char* arguments[] = {shell.data(), option.data(), script.data(), nullptr};
+  const int spawned = ::posix_spawn(&command_process_, shell.c_str(), &actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    command_process_ = -1;
+    return fail("cannot run /bin/sh: " + system_reason(spawned));
+  }
+  ::fcntl(write_end.get(), F_SETFL, O_NONBLOCK);
+  output_ = std::move(write_end);
+}
+
+void PrinterConnection::fail(const std::string& reason) {
+  if (!failed_) note_printer_message("printer " + setting_ + ": " + reason);
+  failed_ = true;
+  pending_.clear();
+}
+
+bool PrinterConnection::write(std::span<const std::uint8_t> bytes) {
+  if (failed_) return false;
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  return pending_.size() < block_bytes || flush();
+}
+
+bool PrinterConnection::write_byte(std::uint8_t value) { return write(std::span(&value, 1)); }
+
+// The deadline counts from the last byte the printer took, so a slow
+// printer may take its time while one that takes nothing cannot hold the job.
+bool PrinterConnection::flush() {
+  std::size_t written = 0;
+  auto deadline = std::chrono::steady_clock::now() + write_deadline_;
+  while (!failed_ && written < pending_.size()) {
+    const auto rest = pending_.size() - written;
+    const ssize_t count = output_is_socket_ ? ::send(output_.get(), pending_.data() + written, rest, MSG_NOSIGNAL)
+                                            : ::write(output_.get(), pending_.data() + written, rest);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+      deadline = std::chrono::steady_clock::now() + write_deadline_;
+    } else if (count < 0 && errno == EINTR) {
+      continue;
+    } else if (count < 0 && errno == EAGAIN) {
+      pollfd writable{output_.get(), POLLOUT, 0};
+      if (::poll(&writable, 1, milliseconds_until(deadline)) == 0) {
+        fail("took no byte for " + seconds_text(write_deadline_) + " s");
+      }
+    } else {
+      fail(count < 0 ? "cannot write: " + system_reason(errno) : "cannot write");
+    }
+  }
+  pending_.clear();
+  return !failed_;
+}
+
+bool PrinterConnection::finish() {
+  if (finished_) return !failed_;
+  finished_ = true;
+  if (!failed_) flush();
+  if (output_ && ::close(output_.release()) != 0 && !failed_) fail("cannot close: " + system_reason(errno));
+  end_command();
+  return !failed_;
+}
+
+// Its input has ended; a command that still runs by the deadline is
+// stopped. What it wrote on its standard error is kept.
+void PrinterConnection::end_command() {
+  if (command_process_ <= 0) return;
+  const auto grace = failed_ ? std::min(write_deadline_, failed_command_grace) : write_deadline_;
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(command_process_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(command_end_poll);
+  }
+  if (ended == 0) {
+    ::kill(-command_process_, SIGKILL);
+    while (::waitpid(command_process_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  command_process_ = -1;
+  if (command_messages_) {
+    for (const std::string& line : captured_lines(command_messages_.get()))
+      note_printer_message("printer " + setting_ + ": " + line);
+  }
+  if (ended == 0) {
+    fail("the command did not end in time and was stopped");
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    fail("the command ended with exit code " + std::to_string(WEXITSTATUS(status)));
+  } else if (WIFSIGNALED(status)) {
+    fail("the command ended by signal " + std::to_string(WTERMSIG(status)));
+  }
+}
+
+std::vector<std::string> take_printer_messages() {
+  MessageLog& log = message_log();
+  std::lock_guard lock(log.mutex);
+  return std::exchange(log.lines, {});
+}
+
+// The same line again (a user pressing Print again) is kept once.
+void note_printer_message(const std::string& line) {
+  MessageLog& log = message_log();
+  std::lock_guard lock(log.mutex);
+  if (log.lines.size() >= largest_message_count) return;
+  if (std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end()) return;
+  log.lines.push_back(line);
+}
+
+}  // namespace print_path

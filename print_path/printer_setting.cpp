@@ -1,0 +1,188 @@
+#include "printer_setting.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+extern char** environ;
+#include "helpers.h"
+
+namespace print_path {
+namespace {
+
+constexpr std::string_view printer_variable = "DOS_LPT1";
+constexpr std::string_view deadline_variable = "DOS_PRINTER_TIMEOUT_S";
+constexpr std::string_view allowed_targets = "allowed: a file path, |COMMAND or tcp:HOST:PORT";
+constexpr double longest_deadline_seconds = 86400;
+
+SettingError printer_error(std::string_view value, std::string_view problem) {
+  return {std::string{printer_variable} + "=" + std::string{value} + ": " + std::string{problem} + "; " +
+          std::string{allowed_targets}};
+}
+
+// "word:" at the start, as a URL's scheme: letters first, no slash before
+// the colon. A file path with a colon has a slash before it.
+std::size_t scheme_length(std::string_view value) {
+  if (value.empty() || !std::isalpha(static_cast<unsigned char>(value[0]))) return 0;
+  for (std::size_t index = 1; index < value.size(); ++index) {
+    const auto character = static_cast<unsigned char>(value[index]);
+    if (character == ':') return index + 1;
+    if (!std::isalnum(character) && character != '+' && character != '-' && character != '.') return 0;
+  }
+  return 0;
+}
+
+bool is_port_number(std::string_view port) {
+  unsigned number = 0;
+  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+  return error == std::errc{} && end == port.data() + port.size() && number >= 1 && number <= 65535;
+}
+
+std::variant<PrinterTarget, SettingError> parse_network(std::string_view value, std::string_view address) {
+  PrinterTarget target{PrinterKind::network, std::string{value}};
+  std::string_view port;
+  if (address.starts_with("[")) {
+    const auto closing = address.find(']');
+    if (closing == std::string_view::npos || address.substr(closing + 1, 1) != ":") {
+      return printer_error(value, "an IPv6 address in brackets is followed by :PORT, as in tcp:[::1]:9100");
+    }
+    target.host = std::string{address.substr(1, closing - 1)};
+    port = address.substr(closing + 2);
+  } else {
+    const auto colon = address.rfind(':');
+    if (colon == std::string_view::npos) return printer_error(value, "no :PORT after the host");
+    target.host = std::string{address.substr(0, colon)};
+    port = address.substr(colon + 1);
+    if (target.host.find(':') != std::string::npos) {
+      return printer_error(value, "an IPv6 address goes in brackets, as in tcp:[::1]:9100");
+    }
+  }
+  if (target.host.empty()) return printer_error(value, "no host before :PORT");
+  if (!is_port_number(port)) return printer_error(value, "the port is a number from 1 to 65535");
+  target.port = std::string{port};
+  return target;
+}
+
+std::string file_problem(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return path + " is a folder";
+    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) return path + " is read-only";
+    if (::access(path.c_str(), W_OK) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+    return "";
+  }
+  const std::string folder = folder_of(path);
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "no such folder " + folder;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write in the folder " + folder;
+  return "";
+}
+
+// The shell itself says whether it can run the command's first word: a
+// program on PATH, a builtin or a function.
+std::string command_problem(const std::string& command) {
+  const auto start = command.find_first_not_of(" \t");
+  if (start == std::string::npos) return "no command";
+  const std::string program = command.substr(start, command.find_first_of(" \t;|&<>", start) - start);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string shell = "/bin/sh";
+  std::string option = "-c";
+  std::string script = "command -v -- \"$1\"";
+  std::string name = "sh";
+  std::string word = program;
+  char* arguments[] = {shell.data(), option.data(), script.data(), name.data(), word.data(), nullptr};
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, shell.c_str(), &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return "cannot run /bin/sh: " + std::string{std::strerror(spawned)};
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  return "command not found: " + program;
+}
+
+std::string host_problem(const PrinterTarget& target) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int result = ::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found);
+  if (result != 0) return "unknown host " + target.host + " (" + ::gai_strerror(result) + ")";
+  ::freeaddrinfo(found);
+  return "";
+}
+
+std::string variable(std::string_view name) {
+  const char* value = std::getenv(std::string{name}.c_str());
+  return value == nullptr ? std::string{} : std::string{value};
+}
+
+}  // namespace
+
+std::variant<PrinterTarget, SettingError> parse_printer_setting(std::string_view value) {
+  if (value.empty()) return PrinterTarget{};
+  if (value.starts_with("|")) {
+    if (value.find_first_not_of(" \t", 1) == std::string_view::npos) return printer_error(value, "no command after |");
+    return PrinterTarget{PrinterKind::command, std::string{value}, "", std::string{value.substr(1)}};
+  }
+  const std::size_t scheme = scheme_length(value);
+  if (scheme == 0) return PrinterTarget{PrinterKind::file, std::string{value}, std::string{value}};
+  if (value.substr(0, scheme) == "tcp:") return parse_network(value, value.substr(scheme));
+  return printer_error(value, "\"" + std::string{value.substr(0, scheme)} + "\" is not a kind of printer");
+}
+
+std::variant<std::chrono::milliseconds, SettingError> parse_write_deadline(std::string_view value) {
+  if (value.empty()) return default_write_deadline;
+  const std::string text{value};
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 ||
+      seconds > longest_deadline_seconds) {
+    return SettingError{std::string{deadline_variable} + "=" + text +
+                        ": allowed: a number of seconds above 0, up to 86400 (10 unless set)"};
+  }
+  return std::chrono::milliseconds{static_cast<long long>(std::ceil(seconds * 1000))};
+}
+
+std::variant<PrinterSettings, SettingError> printer_settings_from_environment() {
+  auto target = parse_printer_setting(variable(printer_variable));
+  if (auto* error = std::get_if<SettingError>(&target)) return *error;
+  auto deadline = parse_write_deadline(variable(deadline_variable));
+  if (auto* error = std::get_if<SettingError>(&deadline)) return *error;
+  return PrinterSettings{std::get<PrinterTarget>(target), std::get<std::chrono::milliseconds>(deadline)};
+}
+
+std::chrono::milliseconds write_deadline_from_environment() {
+  const auto deadline = parse_write_deadline(variable(deadline_variable));
+  const auto* milliseconds = std::get_if<std::chrono::milliseconds>(&deadline);
+  return milliseconds != nullptr ? *milliseconds : default_write_deadline;
+}
+
+std::string printer_target_problem(const PrinterTarget& target) {
+  switch (target.kind) {
+    case PrinterKind::none:
+      return std::string{printer_variable} + " is not set; " + std::string{allowed_targets};
+    case PrinterKind::file:
+      return file_problem(target.path);
+    case PrinterKind::command:
+      return command_problem(target.command);
+    case PrinterKind::network:
+      return host_problem(target);
+  }
+  return "";
+}
+
+}  // namespace print_path
