@@ -131,8 +131,9 @@ void read_city_record(dos::TextStream& stream, RoadNetwork& network, int city) {
 std::string installed_network_name(const dos::PlatformState& state) {
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::path directory =
-      fs::weakly_canonical(fs::canonical("/proc/self/exe", error).parent_path() / ZOR_DATA_DIRECTORY, error);
+  fs::path program = fs::canonical("/proc/self/exe", error);
+  if (error) return "";
+  fs::path directory = fs::weakly_canonical(program.parent_path() / ZOR_DATA_DIRECTORY, error);
   for (const auto& [drive, root] : state.settings.drive_directories) {
     fs::path below_root = directory.lexically_relative(fs::weakly_canonical(root, error));
     if (below_root.empty() || *below_root.begin() == "..") continue;

@@ -120,4 +120,12 @@ status=0
 printf 0 | "$other/bin/zor" > "$work/screen" 2>&1 || status=$?
 [ "$status" = 0 ] && grep -q "You are now at the DOS prompt" "$work/screen" ||
   fail "zor under $other did not run on its network: $(cat "$work/screen")"
+# The current directory comes first: its broken network is reported, not
+# passed over for the installed one.
+mkdir "$work/broken network"
+cd "$work/broken network"
+: > ZOR.DAT
+status=0
+printf 0 | "$other/bin/zor" > "$work/screen" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "zor passed over the empty ZOR.DAT of the current directory (exit code $status)"
 echo "The installed programs run."
