@@ -1,9 +1,13 @@
 #include "zor/road_network.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "console/dos_paths.h"
 
 namespace zor {
 namespace {
@@ -121,6 +125,37 @@ void read_city_record(dos::TextStream& stream, RoadNetwork& network, int city) {
   read_roads(stream, network, city);
 }
 
+// The DOS name of the installed network, reached through the drive whose
+// directory holds it; empty when no drive does. ZOR_DATA_DIRECTORY is
+// relative to the executable's directory, so any install prefix works.
+std::string installed_network_name(const dos::PlatformState& state) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path program = fs::canonical("/proc/self/exe", error);
+  if (error) return "";
+  fs::path directory = fs::weakly_canonical(program.parent_path() / ZOR_DATA_DIRECTORY, error);
+  for (const auto& [drive, root] : state.settings.drive_directories) {
+    fs::path below_root = directory.lexically_relative(fs::weakly_canonical(root, error));
+    if (below_root.empty() || *below_root.begin() == "..") continue;
+    std::vector<std::string> components;
+    for (const fs::path& component : below_root) {
+      if (component != ".") components.push_back(component.string());
+    }
+    return std::string(1, drive) + ":" + dos::dos_directory_of(root, components) + "\\ZOR.DAT";
+  }
+  return "";
+}
+
+// The current directory's network, or the installed one (read only) when
+// the current directory has none.
+dos::TextStreamHandle open_road_network() {
+  const dos::PlatformState& state = dos::platform();
+  bool missing =
+      dos::resolve_dos_path(state, "ZOR.DAT", dos::LastComponent::must_exist).result == dos::result::file_not_found;
+  std::string installed = missing ? installed_network_name(state) : "";
+  return dos::open_text(installed.empty() ? "ZOR.DAT" : installed, "r");
+}
+
 }  // namespace
 
 const char* city_name(const RoadNetwork& network, int city) {
@@ -130,7 +165,7 @@ const char* city_name(const RoadNetwork& network, int city) {
 
 void load_road_network(RoadNetwork& network) {
   dos::console_print("Now reading ZOR.DAT \r\n");
-  dos::TextStreamHandle stream = dos::open_text("ZOR.DAT", "r");
+  dos::TextStreamHandle stream = open_road_network();
   if (!stream) {
     dos::console_print("File ZOR.DAT does not open \r\n");
     end_with_file_error();
