@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <utility>
 
@@ -157,6 +158,11 @@ bool PageRenderer::finish() {
 std::uint64_t PageRenderer::skipped_commands() const { return job_->printer.skipped_commands; }
 int PageRenderer::pages_written() const { return job_->pages_written; }
 const std::string& PageRenderer::error() const { return job_->error; }
+
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
 
 std::filesystem::path png_page_path(const std::filesystem::path& path, int page) {
   if (page <= 1) return path;

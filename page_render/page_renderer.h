@@ -49,6 +49,11 @@ class PageRenderer {
   std::unique_ptr<Job> job_;
 };
 
+// Hands back the fonts cairo and fontconfig keep loaded for the process, for
+// a program about to end with no renderer left, so that a leak checker sees
+// only the program's own memory.
+void release_font_caches();
+
 // The file of page `page` (from 1) of a PNG job written to `path`.
 std::filesystem::path png_page_path(const std::filesystem::path& path, int page);
 

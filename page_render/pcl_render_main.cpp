@@ -62,9 +62,7 @@ bool feed_input(std::istream& input, page_render::PageRenderer& renderer) {
   return input.eof();
 }
 
-}  // namespace
-
-int main(int count, char** values) {
+int render(int count, char** values) {
   const std::optional<Arguments> arguments = parse_arguments(count, values);
   if (!arguments) {
     std::fputs(usage, stderr);
@@ -95,4 +93,11 @@ int main(int count, char** values) {
                  static_cast<unsigned long long>(renderer.skipped_commands()));
   }
   return 0;
+}
+}  // namespace
+
+int main(int count, char** values) {
+  const int exit_code = render(count, values);
+  page_render::release_font_caches();
+  return exit_code;
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "code_page_437.h"
+#include "page_renderer.h"
 
 namespace page_render::testing {
 
@@ -163,3 +164,14 @@ std::string code_page_437_as_utf8(const std::string& bytes) {
 }
 
 }  // namespace page_render::testing
+
+namespace {
+
+class FontCachesReleased : public ::testing::Environment {
+ public:
+  void TearDown() override { page_render::release_font_caches(); }
+};
+
+const auto* const font_caches = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
+
+}  // namespace
