@@ -1,0 +1,29 @@
+#pragma once
+
+// A file of pages, whole or absent: written beside its target under a
+// temporary name and moved over the target only once all of it is on disk.
+// A target that is a link is written where the link leads; a file that is
+// already there keeps its permission bits, and a read-only one is left alone.
+// A target that is not a regular file (a device, a pipe) is written in place.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace page_render {
+
+struct OutputFile {
+  std::filesystem::path target{};
+  std::filesystem::path temporary{};  // empty when written in place
+  int descriptor = -1;
+  std::string error{};
+};
+
+// Each returns false with `error` set; a failed file is abandoned.
+bool open_output(OutputFile& file, const std::filesystem::path& path);
+bool write_output(OutputFile& file, const unsigned char* data, std::size_t size);
+bool commit_output(OutputFile& file);
+// Closes the file and removes what was written under the temporary name.
+void abandon_output(OutputFile& file);
+
+}  // namespace page_render

@@ -1,0 +1,16 @@
+#pragma once
+
+// Draws a page's ink on a cairo context whose user space is the page's units
+// (1/7200 inch); the paper itself is left as it is.
+
+#include <cairo.h>
+
+#include "page.h"
+
+namespace page_render {
+
+// The text is drawn as real text, each character in its own cell; the
+// raster dots as one image, without smoothing.
+void draw_page(cairo_t* context, const Page& page, cairo_font_face_t* font);
+
+}  // namespace page_render

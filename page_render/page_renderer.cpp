@@ -1,0 +1,174 @@
+#include "page_renderer.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <utility>
+
+#include "output_file.h"
+#include "page_drawing.h"
+#include "pcl_interpreter.h"
+#include "text_font.h"
+
+namespace page_render {
+namespace {
+
+constexpr double points_per_unit = 72.0 / units_per_inch;
+constexpr double png_pixels_per_unit = 1.0 / units_per_dot;
+
+cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length) {
+  auto* file = static_cast<OutputFile*>(closure);
+  return write_output(*file, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+std::string cairo_failure(const OutputFile& file, cairo_status_t status) {
+  if (!file.error.empty()) return file.error;
+  return "cannot draw the pages of " + file.target.string() + ": " + cairo_status_to_string(status);
+}
+
+}  // namespace
+
+struct PageRenderer::Job {
+  PageFormat format = PageFormat::pdf;
+  std::filesystem::path path{};
+  PclInterpreter printer = start_interpreter();
+  cairo_font_face_t* font = nullptr;
+  cairo_surface_t* pdf = nullptr;
+  OutputFile pdf_file{};
+  int pages_written = 0;
+  bool finished = false;
+  std::string error{};
+
+  ~Job() {
+    abandon();
+    if (font != nullptr) cairo_font_face_destroy(font);
+  }
+
+  // Destroying the surface completes the document, into the temporary file,
+  // which is then removed.
+  void abandon() {
+    if (pdf != nullptr) cairo_surface_destroy(pdf);
+    pdf = nullptr;
+    abandon_output(pdf_file);
+  }
+
+  void start() {
+    font = find_text_font(error);
+    if (font == nullptr || format != PageFormat::pdf) return;
+    if (!open_output(pdf_file, path)) {
+      error = pdf_file.error;
+      return;
+    }
+    pdf = cairo_pdf_surface_create_for_stream(write_to_output, &pdf_file, 612, 792);
+  }
+
+  bool failed() const { return !error.empty(); }
+
+  void write_pdf_page(const Page& page) {
+    cairo_pdf_surface_set_size(pdf, page.width * points_per_unit, page.height * points_per_unit);
+    cairo_t* context = cairo_create(pdf);
+    cairo_scale(context, points_per_unit, points_per_unit);
+    draw_page(context, page, font);
+    cairo_show_page(context);
+    const cairo_status_t status = cairo_status(context);
+    cairo_destroy(context);
+    if (status != CAIRO_STATUS_SUCCESS) error = cairo_failure(pdf_file, status);
+  }
+
+  void write_png_page(const Page& page) {
+    cairo_surface_t* image =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width / units_per_dot, page.height / units_per_dot);
+    cairo_t* context = cairo_create(image);
+    cairo_set_source_rgb(context, 1, 1, 1);
+    cairo_paint(context);
+    cairo_scale(context, png_pixels_per_unit, png_pixels_per_unit);
+    draw_page(context, page, font);
+    cairo_destroy(context);
+    OutputFile file;
+    if (open_output(file, png_page_path(path, pages_written + 1))) {
+      const cairo_status_t status = cairo_surface_write_to_png_stream(image, write_to_output, &file);
+      if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_failure(file, status);
+        abandon_output(file);
+      } else if (!commit_output(file)) {
+        error = file.error;
+      }
+    } else {
+      error = file.error;
+    }
+    cairo_surface_destroy(image);
+  }
+
+  void write_finished_pages() {
+    for (const Page& page : printer.finished_pages) {
+      if (failed()) break;
+      if (format == PageFormat::pdf)
+        write_pdf_page(page);
+      else
+        write_png_page(page);
+      if (!failed()) ++pages_written;
+    }
+    printer.finished_pages.clear();
+  }
+
+  void finish_pdf() {
+    cairo_surface_finish(pdf);
+    const cairo_status_t status = cairo_surface_status(pdf);
+    cairo_surface_destroy(pdf);
+    pdf = nullptr;
+    if (status != CAIRO_STATUS_SUCCESS) {
+      error = cairo_failure(pdf_file, status);
+    } else if (!commit_output(pdf_file)) {
+      error = pdf_file.error;
+    }
+  }
+};
+
+PageRenderer::PageRenderer(PageFormat format, std::filesystem::path path) : job_(std::make_unique<Job>()) {
+  job_->format = format;
+  job_->path = std::move(path);
+  job_->start();
+}
+
+PageRenderer::~PageRenderer() = default;
+
+void PageRenderer::feed(std::span<const std::uint8_t> bytes) {
+  if (job_->failed() || job_->finished) return;
+  interpret(job_->printer, bytes);
+  job_->write_finished_pages();
+}
+
+void PageRenderer::feed(std::string_view bytes) {
+  feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+bool PageRenderer::finish() {
+  Job& job = *job_;
+  if (!job.finished && !job.failed()) {
+    end_job(job.printer);
+    job.write_finished_pages();
+    if (job.pdf != nullptr && !job.failed()) job.finish_pdf();
+  }
+  job.finished = true;
+  if (job.failed()) job.abandon();
+  return !job.failed();
+}
+
+std::uint64_t PageRenderer::skipped_commands() const { return job_->printer.skipped_commands; }
+int PageRenderer::pages_written() const { return job_->pages_written; }
+const std::string& PageRenderer::error() const { return job_->error; }
+
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+std::filesystem::path png_page_path(const std::filesystem::path& path, int page) {
+  if (page <= 1) return path;
+  std::filesystem::path numbered = path;
+  numbered.replace_filename(path.stem().string() + "-" + std::to_string(page) + path.extension().string());
+  return numbered;
+}
+
+}  // namespace page_render

@@ -1,0 +1,118 @@
+#include "page_renderer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render_support.h"
+#include "tests/support/temporary_directory.h"
+
+namespace page_render::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string two_page_job = "First page\r\n\fSecond page\r\n\f";
+
+std::vector<std::string> files_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PageRendererTest : public ::testing::Test {
+ protected:
+  fs::path path(const std::string& name) const { return directory.host_path(name); }
+  test_support::TemporaryDirectory directory;
+};
+
+TEST_F(PageRendererTest, AJobOfTwoPagesGivesAPdfOfTwoPages) {
+  PageRenderer renderer(PageFormat::pdf, path("job.pdf"));
+  renderer.feed(two_page_job);
+  ASSERT_TRUE(renderer.finish()) << renderer.error();
+  EXPECT_EQ(renderer.pages_written(), 2);
+  EXPECT_EQ(pdf_page_count(path("job.pdf")), 2);
+  EXPECT_EQ(pdf_page_lines(path("job.pdf"), 1), std::vector<std::string>{"First page"});
+  EXPECT_EQ(pdf_page_lines(path("job.pdf"), 2), std::vector<std::string>{"Second page"});
+  EXPECT_EQ(files_in(directory.path()), std::vector<std::string>{"job.pdf"}) << "no temporary file left";
+}
+
+TEST_F(PageRendererTest, AJobOfTwoPagesGivesAPngForEachPage) {
+  PageRenderer renderer(PageFormat::png, path("job.png"));
+  renderer.feed(two_page_job);
+  ASSERT_TRUE(renderer.finish()) << renderer.error();
+  EXPECT_EQ(files_in(directory.path()), (std::vector<std::string>{"job-2.png", "job.png"}));
+  const GrayImage second = read_png(path("job-2.png"));
+  EXPECT_EQ(second.width, 2550);
+  EXPECT_EQ(second.height, 3300);
+  EXPECT_EQ(png_page_path("out/screen", 3), fs::path("out/screen-3"));
+}
+
+TEST_F(PageRendererTest, AnUnknownCommandIsSkippedAndCounted) {
+  PageRenderer renderer(PageFormat::pdf, path("job.pdf"));
+  renderer.feed("Bold \x1b(s3BWORD\x1b(s0B done\r\n");
+  ASSERT_TRUE(renderer.finish()) << renderer.error();
+  EXPECT_EQ(renderer.skipped_commands(), 2u);
+  EXPECT_EQ(pdf_page_lines(path("job.pdf"), 1), std::vector<std::string>{"Bold WORD done"});
+}
+
+TEST_F(PageRendererTest, TheCommandLineToolReportsSkippedCommands) {
+  directory.write("job.prn", "text\x1b*c5A\x1b(s1S\f");
+  int status = -1;
+  const std::string errors = command_output(
+      std::string(PCL_RENDER_PROGRAM) + " " + quoted(path("job.prn")) + " " + quoted(path("job.pdf")) + " 2>&1",
+      &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(errors, "pcl-render: 2 printer commands skipped\n");
+  EXPECT_EQ(pdf_page_lines(path("job.pdf"), 1), std::vector<std::string>{"text"});
+  command_output(std::string(PCL_RENDER_PROGRAM) + " " + quoted(path("job.prn")) + " job.txt 2>/dev/null", &status);
+  EXPECT_EQ(status, 2) << "no format for the output";
+}
+
+TEST_F(PageRendererTest, AReadOnlyFileIsLeftAsItIs) {
+  directory.write("job.pdf", "old");
+  fs::permissions(path("job.pdf"), fs::perms::owner_read | fs::perms::group_read);
+  PageRenderer renderer(PageFormat::pdf, path("job.pdf"));
+  renderer.feed(two_page_job);
+  EXPECT_FALSE(renderer.finish());
+  EXPECT_NE(renderer.error().find("read-only"), std::string::npos) << renderer.error();
+  EXPECT_EQ(directory.read("job.pdf"), "old");
+  EXPECT_EQ(files_in(directory.path()), std::vector<std::string>{"job.pdf"});
+}
+
+TEST_F(PageRendererTest, ALinkIsFollowedAndThePermissionBitsKept) {
+  directory.write("pages/job.pdf", "old");
+  fs::permissions(path("pages/job.pdf"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("pages/job.pdf", path("link.pdf"));
+  PageRenderer renderer(PageFormat::pdf, path("link.pdf"));
+  renderer.feed(two_page_job);
+  ASSERT_TRUE(renderer.finish()) << renderer.error();
+  EXPECT_TRUE(fs::is_symlink(path("link.pdf")));
+  EXPECT_EQ(pdf_page_count(path("pages/job.pdf")), 2);
+  EXPECT_EQ(fs::status(path("pages/job.pdf")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(PageRendererTest, AnUnfinishedJobLeavesNoFile) {
+  {
+    PageRenderer renderer(PageFormat::pdf, path("job.pdf"));
+    renderer.feed(two_page_job);
+  }
+  EXPECT_TRUE(files_in(directory.path()).empty());
+}
+
+TEST_F(PageRendererTest, AFailedWriteIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+  PageRenderer renderer(PageFormat::pdf, "/dev/full");
+  renderer.feed(two_page_job);
+  EXPECT_FALSE(renderer.finish());
+  EXPECT_NE(renderer.error().find("/dev/full"), std::string::npos) << renderer.error();
+}
+
+}  // namespace
+}  // namespace page_render::testing

@@ -1,0 +1,19 @@
+#pragma once
+
+// The font the pages are printed in: a monospaced font that has every
+// character of code page 437, found through fontconfig (DejaVu Sans Mono
+// when it is installed).
+
+#include <cairo.h>
+
+#include <string>
+
+namespace page_render {
+
+// A new reference to the font, or nullptr with `error` saying why.
+cairo_font_face_t* find_text_font(std::string& error);
+
+// The width of the font's characters, in ems.
+inline constexpr double text_font_advance = 0.6;
+
+}  // namespace page_render
