@@ -17,7 +17,7 @@ inline constexpr int video_memory_bytes = screen_columns * screen_rows * 2;
 
 // Scan codes that follow the 0 of a key without a character.
 namespace scan_code {
-inline constexpr int f1 = 59;   // F1 to F10 are 59 to 68
+inline constexpr int f1 = 59;  // F1 to F10 are 59 to 68
 inline constexpr int f10 = 68;
 inline constexpr int home = 71;
 inline constexpr int up = 72;

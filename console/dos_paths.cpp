@@ -26,7 +26,8 @@ std::string name_characters(std::string_view text, std::size_t most) {
   std::string kept;
   for (char character : text) {
     if (kept.size() == most) break;
-    if (is_name_character(character)) kept.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(character))));
+    if (is_name_character(character))
+      kept.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(character))));
   }
   return kept;
 }
@@ -98,8 +99,9 @@ std::vector<DosDirectoryEntry> list_directory(const std::string& host_directory)
   for (DosDirectoryEntry& entry : entries) {
     if (entry.dos_name.empty()) entry.dos_name = make_alias(entry.host_name, taken);
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const DosDirectoryEntry& left, const DosDirectoryEntry& right) { return left.dos_name < right.dos_name; });
+  std::sort(entries.begin(), entries.end(), [](const DosDirectoryEntry& left, const DosDirectoryEntry& right) {
+    return left.dos_name < right.dos_name;
+  });
   return entries;
 }
 

@@ -48,7 +48,9 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
 
   void sound_bell() override { ++bells; }
   void request_print_screen(const ScreenImage&) override { ++print_screen_requests; }
-  [[noreturn]] void end_program(const ScreenImage&, int exit_code, std::string_view) override { throw ProgramExit{exit_code}; }
+  [[noreturn]] void end_program(const ScreenImage&, int exit_code, std::string_view) override {
+    throw ProgramExit{exit_code};
+  }
   void receive(std::string_view bytes) override { printer_bytes.append(bytes); }
 
  private:

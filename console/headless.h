@@ -56,8 +56,8 @@ class HeadlessConsole {
   std::uint8_t character_at(int column, int row) const;
   std::uint8_t attribute_at(int column, int row) const;
 
-  std::uint64_t polls() const;   // key_pending calls so far
-  int bells() const;             // BELs sounded
+  std::uint64_t polls() const;  // key_pending calls so far
+  int bells() const;            // BELs sounded
   int print_screen_requests() const;
   // Bytes sent to a captured printer.
   const std::string& printer_bytes() const;

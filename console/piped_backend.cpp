@@ -2,7 +2,6 @@
 // last screen is written to standard output as text when it ends.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "console/host_files.h"
@@ -20,7 +19,9 @@ class PipedBackend final : public ConsoleBackend {
   void present(const ScreenImage&) override {}
   void present_during_work(const ScreenImage&) override {}
 
-  std::optional<DosKey> poll_key() override { return keyboard_.poll([] {}); }
+  std::optional<DosKey> poll_key() override {
+    return keyboard_.poll([] {});
+  }
   DosKey wait_key() override { return keyboard_.wait(); }
 
   void sound_bell() override {}
@@ -29,7 +30,7 @@ class PipedBackend final : public ConsoleBackend {
   [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
     keyboard_.give_back_unused_bytes();
     write_all(STDOUT_FILENO, screen_as_text(screen));
-    if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
+    write_end_notices(notice);
     std::_Exit(exit_code);
   }
 

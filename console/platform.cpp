@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "console/platform_state.h"
+#include "console/printer.h"
 #include "console/stream_backends.h"
 
 namespace dos {
@@ -66,6 +67,12 @@ void start_file_system(PlatformState& state) {
     }
     state.current_directories[state.current_drive] = components;
   }
+}
+
+void write_end_notices(std::string_view notice) {
+  if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
+  for (const std::string& message : take_printer_messages())
+    std::fprintf(stderr, "%s: %s\n", program_name(), message.c_str());
 }
 
 void run_dos_program(void (*program)()) {

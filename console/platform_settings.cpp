@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <variant>
+
+#include "print_path/printer_setting.h"
 
 namespace dos {
 namespace {
@@ -20,7 +23,7 @@ std::optional<long long> whole_number(const std::string& text) {
 }
 
 std::string problem(const std::string& name, const std::string& value, const std::string& allowed) {
-  return name + "=" + value + " cannot be used: " + allowed + ".";
+  return name + "=" + value + ": allowed: " + allowed;
 }
 
 void read_drives(const EnvironmentLookup& lookup, SettingsReading& reading) {
@@ -30,7 +33,7 @@ void read_drives(const EnvironmentLookup& lookup, SettingsReading& reading) {
     if (!directory || directory->empty()) continue;
     std::error_code error;
     if (!std::filesystem::is_directory(*directory, error)) {
-      reading.problems.push_back(problem(name, *directory, "it must name a folder that exists"));
+      reading.problems.push_back(problem(name, *directory, "the path of a folder that exists"));
       continue;
     }
     reading.settings.drive_directories[letter] = *directory;
@@ -43,8 +46,8 @@ void read_memory(const EnvironmentLookup& lookup, SettingsReading& reading) {
   std::optional<long long> bytes = whole_number(*memory);
   if (!bytes || *bytes < 0 || static_cast<unsigned long long>(*bytes) > largest_memory_bytes) {
     reading.problems.push_back(problem("DOS_MEMORY", *memory,
-                                       "give the bytes of conventional memory as a whole number from 0 to " +
-                                           std::to_string(largest_memory_bytes) + ", such as 573440"));
+                                       "the bytes of conventional memory, a whole number from 0 to " +
+                                           std::to_string(largest_memory_bytes) + " (573440 unless set)"));
     return;
   }
   reading.settings.memory_bytes = static_cast<std::size_t>(*bytes);
@@ -56,11 +59,24 @@ void read_poll_cost(const EnvironmentLookup& lookup, SettingsReading& reading) {
   std::optional<long long> cost = whole_number(*poll);
   if (!cost || *cost < 0 || *cost > largest_poll_cost_us) {
     reading.problems.push_back(problem("DOS_POLL_US", *poll,
-                                       "give the microseconds of one keyboard poll as a whole number from 0 to " +
-                                           std::to_string(largest_poll_cost_us) + ", such as 40"));
+                                       "the microseconds one keyboard poll lasts, a whole number from 0 to " +
+                                           std::to_string(largest_poll_cost_us) + " (40 unless set)"));
     return;
   }
   reading.settings.poll_cost_us = static_cast<int>(*cost);
+}
+
+void read_printer(const EnvironmentLookup& lookup, SettingsReading& reading) {
+  std::string target = lookup("DOS_LPT1").value_or("");
+  auto parsed_target = print_path::parse_printer_setting(target);
+  if (auto* error = std::get_if<print_path::SettingError>(&parsed_target)) reading.problems.push_back(error->line);
+  reading.settings.lpt1 = target;
+  auto deadline = print_path::parse_write_deadline(lookup("DOS_PRINTER_TIMEOUT_S").value_or(""));
+  if (auto* error = std::get_if<print_path::SettingError>(&deadline)) {
+    reading.problems.push_back(error->line);
+  } else {
+    reading.settings.printer_write_deadline = std::get<std::chrono::milliseconds>(deadline);
+  }
 }
 
 }  // namespace
@@ -68,7 +84,7 @@ void read_poll_cost(const EnvironmentLookup& lookup, SettingsReading& reading) {
 SettingsReading read_settings(const EnvironmentLookup& lookup) {
   SettingsReading reading;
   read_drives(lookup, reading);
-  reading.settings.lpt1 = lookup("DOS_LPT1").value_or("");
+  read_printer(lookup, reading);
   read_memory(lookup, reading);
   read_poll_cost(lookup, reading);
   return reading;

@@ -3,6 +3,7 @@
 // tests fill them in directly.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -20,6 +21,8 @@ struct PlatformSettings {
   // The first parallel printer: a file path, "|COMMAND" or "tcp:HOST:PORT".
   // Empty: no printer (in the headless console the bytes are captured).
   std::string lpt1;
+  // How long the printer may take no byte before its job fails.
+  std::chrono::milliseconds printer_write_deadline{10000};
   std::size_t memory_bytes = 560 * 1024;
   int poll_cost_us = 40;
 };
@@ -34,7 +37,7 @@ struct SettingsReading {
   std::vector<std::string> problems;
 };
 
-// DOS_DRIVE_<LETTER>, DOS_LPT1, DOS_MEMORY, DOS_POLL_US.
+// DOS_DRIVE_<LETTER>, DOS_LPT1, DOS_PRINTER_TIMEOUT_S, DOS_MEMORY, DOS_POLL_US.
 SettingsReading read_settings(const EnvironmentLookup& lookup);
 SettingsReading read_settings_from_environment();
 

@@ -56,13 +56,13 @@ std::optional<print_path::PrinterTarget> target_of(const std::string& setting) {
   return std::get<print_path::PrinterTarget>(parsed);
 }
 
-std::unique_ptr<print_path::PrinterConnection> open_connection(const std::string& setting) {
+std::unique_ptr<print_path::PrinterConnection> open_connection(const PlatformSettings& settings) {
+  const std::string& setting = settings.lpt1;
   KeptConnection& kept = kept_connection();
   if (kept.connection && kept.setting == setting) return std::move(kept.connection);
   const auto target = target_of(setting);
   if (!target) return nullptr;
-  auto connection =
-      std::make_unique<print_path::PrinterConnection>(*target, print_path::write_deadline_from_environment());
+  auto connection = std::make_unique<print_path::PrinterConnection>(*target, settings.printer_write_deadline);
   if (connection->failed()) return nullptr;
   return connection;
 }
@@ -75,7 +75,7 @@ std::unique_ptr<PrinterConnection> connect_printer(const PlatformState& state) {
     if (state.printer_capture == nullptr) return nullptr;
     return std::make_unique<CapturePrinter>(*state.printer_capture);
   }
-  auto connection = open_connection(setting);
+  auto connection = open_connection(state.settings);
   if (!connection) return nullptr;
   return std::make_unique<PathPrinter>(std::move(connection));
 }
@@ -86,18 +86,12 @@ bool printer_ready(const PlatformState& state) {
   const auto target = target_of(setting);
   if (!target) return false;
   if (target->kind == print_path::PrinterKind::network) {
-    kept_connection() = {setting, open_connection(setting)};
+    kept_connection() = {setting, open_connection(state.settings)};
     return kept_connection().connection != nullptr;
   }
   const std::string problem = print_path::printer_target_problem(*target);
   if (!problem.empty()) print_path::note_printer_message("printer " + setting + ": " + problem);
   return problem.empty();
-}
-
-std::string printer_settings_problem() {
-  const auto settings = print_path::printer_settings_from_environment();
-  const auto* error = std::get_if<print_path::SettingError>(&settings);
-  return error != nullptr ? error->line : std::string{};
 }
 
 std::vector<std::string> take_printer_messages() { return print_path::take_printer_messages(); }

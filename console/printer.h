@@ -29,11 +29,6 @@ std::unique_ptr<PrinterConnection> connect_printer(const PlatformState& state);
 // connection that the next job then uses, so that no empty job reaches it.
 bool printer_ready(const PlatformState& state);
 
-// DOS_LPT1 and DOS_PRINTER_TIMEOUT_S from the environment: empty when both
-// are good, otherwise one line naming the setting, its value and what is
-// allowed. To be checked before the first screen.
-std::string printer_settings_problem();
-
 // What the printer left for the user since the last call, one line each:
 // why a job failed (no such folder, connection refused, unknown host,
 // command not found) and what a print command wrote on its standard error.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console_backend.h"
@@ -20,6 +21,10 @@ struct TerminalUnusable {
 // Throws TerminalUnusable.
 std::unique_ptr<ConsoleBackend> make_terminal_backend(const PlatformSettings& settings);
 std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings);
+
+// Once the program's screen is done with: the notice, then what the printer
+// left for the user, one line each on standard error.
+void write_end_notices(std::string_view notice);
 
 // The request that carries the screen to the print-screen handler.
 std::vector<std::uint8_t> encode_print_screen_request(const ScreenImage& screen);

@@ -281,7 +281,7 @@ class TerminalBackend final : public ConsoleBackend {
     // normal screen, whether or not curses used the alternate one.
     write_all(output_descriptor_, "\033[H\033[J" + screen_as_text(screen));
     if (output_descriptor_ != STDOUT_FILENO) write_all(STDOUT_FILENO, screen_as_text(screen));
-    if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
+    write_end_notices(notice);
     std::_Exit(exit_code);
   }
 

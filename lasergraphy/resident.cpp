@@ -221,8 +221,10 @@ int run_command(ResidentState& program, int argument_count, char** arguments) {
     return stop_resident_copy(print_path::request_directory_path());
   }
   std::fprintf(stderr,
-               "usage: lasergraphy            installs the print-screen handler\n"
-               "       lasergraphy --stop     ends the installed copy\n");
+               "Usage: lasergraphy            installs the print-screen handler\n"
+               "       lasergraphy --stop     ends the installed copy\n"
+               "       lasergraphy --help | --version\n"
+               "See the manual pages lasergraphy(1) and dos-utilities(7).\n");
   return 2;
 }
 

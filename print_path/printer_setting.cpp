@@ -165,12 +165,6 @@ std::variant<PrinterSettings, SettingError> printer_settings_from_environment() 
   return PrinterSettings{std::get<PrinterTarget>(target), std::get<std::chrono::milliseconds>(deadline)};
 }
 
-std::chrono::milliseconds write_deadline_from_environment() {
-  const auto deadline = parse_write_deadline(variable(deadline_variable));
-  const auto* milliseconds = std::get_if<std::chrono::milliseconds>(&deadline);
-  return milliseconds != nullptr ? *milliseconds : default_write_deadline;
-}
-
 std::string printer_target_problem(const PrinterTarget& target) {
   switch (target.kind) {
     case PrinterKind::none:

@@ -46,7 +46,6 @@ struct PrinterSettings {
 
 // DOS_LPT1 and DOS_PRINTER_TIMEOUT_S from the environment, checked.
 std::variant<PrinterSettings, SettingError> printer_settings_from_environment();
-std::chrono::milliseconds write_deadline_from_environment();
 
 // Why the printer cannot take a job, without sending it anything: no target,
 // a file whose folder is missing or not writable or a read-only file, a

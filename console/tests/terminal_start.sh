@@ -71,13 +71,16 @@ while IFS='|' read -r setting value; do
   code=$?
   set -e
   [ "$code" = 121 ] || fail "$setting=$value: exit code $code, expected 121"
-  grep -qF "$setting=$value cannot be used" "$work/stderr" || fail "$setting=$value: $(cat "$work/stderr")"
+  grep -qF "$setting=$value: " "$work/stderr" || fail "$setting=$value: $(cat "$work/stderr")"
+  grep -qF "allowed: " "$work/stderr" || fail "$setting=$value: what is allowed is not said: $(cat "$work/stderr")"
   [ ! -s "$work/stdout" ] || fail "$setting=$value: a screen was shown"
 done <<'SETTINGS'
 DOS_MEMORY|foo
 DOS_MEMORY|-1
 DOS_POLL_US|fast
 DOS_DRIVE_D|/no/such/folder
+DOS_LPT1|bogus:thing
+DOS_PRINTER_TIMEOUT_S|soon
 SETTINGS
 
 # Two programs reading one input in turn: each takes only its own keys, from

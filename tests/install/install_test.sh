@@ -89,7 +89,7 @@ run_first_screen() {
   shift 2
   local directory="$work/empty for $program"
   mkdir "$directory"
-  tmux_start "$directory" env XDG_RUNTIME_DIR="$runtime" "$bin/$program"
+  tmux_start "$directory" env XDG_RUNTIME_DIR="$runtime" DOS_LPT1="$work/printer.prn" "$bin/$program"
   tmux_wait_for "$text"
   [ $# -eq 0 ] || tmux_keys "$@"
   status=$(tmux_wait_exit)
