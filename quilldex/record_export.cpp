@@ -140,16 +140,9 @@ int WriteRecord(OutputFile& output, const DbfTable& table, const Columns& column
   return dos::result::success;
 }
 
-// A file whose read-only attribute is set cannot be replaced, as on DOS.
-bool IsReadOnlyFile(std::string_view name) {
-  dos::FoundEntry found;
-  return dos::find_first(name, 0, found) == dos::result::success && (found.attributes & dos::attribute::read_only);
-}
-
 }  // namespace
 
 int CreateOutputFile(OutputFile& output, std::string_view name) {
-  if (IsReadOnlyFile(name)) return dos::result::access_denied;
   int result = dos::result::success;
   output.File = dos::create_file(name, result);
   return result;

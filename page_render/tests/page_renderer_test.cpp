@@ -65,7 +65,7 @@ TEST_F(PageRendererTest, TheCommandLineToolReportsSkippedCommands) {
   directory.write("job.prn", "text\x1b*c5A\x1b(s1S\f");
   int status = -1;
   const std::string errors = command_output(
-      std::string(PCL_RENDER_PROGRAM) + " " + quoted(path("job.prn")) + " " + quoted(path("job.pdf")) + " 2>&1",
+      quoted(PCL_RENDER_PROGRAM) + " " + quoted(path("job.prn")) + " " + quoted(path("job.pdf")) + " 2>&1",
       &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(errors, "pcl-render: 2 printer commands skipped\n");
