@@ -70,7 +70,7 @@ TEST_F(PageRendererTest, TheCommandLineToolReportsSkippedCommands) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(errors, "pcl-render: 2 printer commands skipped\n");
   EXPECT_EQ(pdf_page_lines(path("job.pdf"), 1), std::vector<std::string>{"text"});
-  command_output(std::string(PCL_RENDER_PROGRAM) + " " + quoted(path("job.prn")) + " job.txt 2>/dev/null", &status);
+  command_output(quoted(PCL_RENDER_PROGRAM) + " " + quoted(path("job.prn")) + " job.txt 2>/dev/null", &status);
   EXPECT_EQ(status, 2) << "no format for the output";
 }
 
