@@ -27,6 +27,7 @@ from collections import Counter
 from dataclasses import dataclass, field
 from pathlib import Path
 
+import route_measure
 from make_zor_dat import RECORD_COUNT, CityRecord, zor_dat_lines
 from network_source import (CITIES_TABLE, DATA_FOLDER, City, SourceError, read_cities, road_label,
                             straight_line_miles)
@@ -330,26 +331,44 @@ def shortest_miles_from(start: int, neighbours: dict[int, list[tuple[int, int]]]
     return best
 
 
-def check_routes(real_city_count: int, records: list[CityRecord]) -> tuple[list[str], list[str]]:
-    """Problems and a summary line: all real cities joined, every route below 9999 miles."""
-    neighbours = {number: [] for number in range(1, real_city_count + 1)}
+def road_neighbours(real_city_count: int, records: list[CityRecord]) -> dict[int, list[tuple[int, int]]]:
+    neighbours = {}
     for number, record in enumerate(records[:real_city_count], start=1):
         neighbours[number] = [(road[0], road[2]) for road in record.roads
                               if 1 <= road[0] <= real_city_count and road[2] > 0]
-    if not neighbours:
+    return neighbours
+
+
+def check_routes(records: list[CityRecord],
+                 shortest: dict[int, dict[int, int]]) -> tuple[list[str], list[str]]:
+    """Problems and a summary line: all real cities joined, every route below 9999 miles."""
+    if not shortest:
         return [], []
-    reached = shortest_miles_from(1, neighbours)
-    cut_off = [describe(number, records) for number in neighbours if number not in reached]
+    cut_off = [describe(number, records) for number in shortest if number not in shortest[1]]
     if cut_off:
         shown = ", ".join(cut_off[:10]) + (", ..." if len(cut_off) > 10 else "")
         return [f"{len(cut_off)} real cities cannot be reached from {describe(1, records)}: {shown}"], []
-    longest = max((miles, start, end) for start in neighbours
-                  for end, miles in shortest_miles_from(start, neighbours).items())
-    miles, start, end = longest
+    miles, start, end = max((miles, start, end) for start, reached in shortest.items()
+                            for end, miles in reached.items())
     route = f"{describe(start, records)} to {describe(end, records)}, {miles} miles"
     if miles >= NO_WAY_MILES:
         return [f"the shortest route from {route}, is not below {NO_WAY_MILES}"], []
     return [], [f"longest shortest route: {route}"]
+
+
+def check_detours(real_city_count: int, records: list[CityRecord], shortest: dict[int, dict[int, int]],
+                  cities: dict[str, City]) -> tuple[list[str], list[str]]:
+    """Problems and summary lines of the route miles over the straight-line miles."""
+    number_of = {shown_name(record.name): number for number, record in enumerate(records[:real_city_count], 1)}
+
+    def route_miles(first: str, second: str) -> int | None:
+        if first not in number_of or second not in number_of:
+            return None
+        return shortest[number_of[first]].get(number_of[second], NO_WAY_MILES)
+
+    measured = [cities[name] for name in number_of if name in cities]
+    measure = route_measure.measure_routes(measured, route_miles)
+    return route_measure.measure_problems(measure, route_miles), route_measure.measure_lines(measure, route_miles)
 
 
 def check_zor_dat(raw: bytes, cities: list[City]) -> Report:
@@ -363,10 +382,16 @@ def check_zor_dat(raw: bytes, cities: list[City]) -> Report:
     report.problems += check_real_city_count(real_city_count)
     real_city_count = max(0, min(real_city_count, RECORD_COUNT))
     report.problems += check_names(real_city_count, records) + check_roads(real_city_count, records)
-    length_problems, report.notes = check_leg_lengths(real_city_count, records,
-                                                      {city.name: city for city in cities})
-    route_problems, report.summary = check_routes(real_city_count, records)
+    city_table = {city.name: city for city in cities}
+    length_problems, report.notes = check_leg_lengths(real_city_count, records, city_table)
+    neighbours = road_neighbours(real_city_count, records)
+    shortest = {start: shortest_miles_from(start, neighbours) for start in neighbours}
+    route_problems, report.summary = check_routes(records, shortest)
     report.problems += length_problems + route_problems
+    if not route_problems:
+        detour_problems, detour_lines = check_detours(real_city_count, records, shortest, city_table)
+        report.problems += detour_problems
+        report.summary += detour_lines
     road_count = sum(1 for _ in real_legs(real_city_count, records))
     report.summary.insert(0, f"{real_city_count} real cities, {RECORD_COUNT - real_city_count} placeholder "
                              f"records, {road_count} roads")

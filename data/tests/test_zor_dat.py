@@ -15,7 +15,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 
 import check_zor_dat as checker  # noqa: E402
 import make_zor_dat as maker  # noqa: E402
-from network_source import DATA_FOLDER, read_cities, read_roads  # noqa: E402
+import route_measure  # noqa: E402
+from network_source import DATA_FOLDER, read_cities, read_roads, straight_line_miles  # noqa: E402
 
 SHIPPED_FILE = DATA_FOLDER / "ZOR.DAT"
 
@@ -52,6 +53,32 @@ class LoaderReadingTest(unittest.TestCase):
 
     def test_dos_text_turns_cr_lf_into_line_feeds_and_stops_at_ctrl_z(self):
         self.assertEqual(checker.dos_text(b"1\r\nA\r\n\x1a2\r\n"), "1\nA\n")
+
+
+class RouteMeasureTest(unittest.TestCase):
+    def test_percentiles_lie_between_the_closest_ranks(self):
+        ascending = [1.0, 1.1, 1.2, 1.3, 1.4]
+        cases = [(0.0, 1.0), (0.5, 1.2), (0.9, 1.36), (1.0, 1.4)]
+        for share, expected in cases:
+            with self.subTest(share=share):
+                self.assertAlmostEqual(route_measure.percentile(ascending, share), expected)
+
+    def test_the_measure_fails_past_the_aim(self):
+        cities = [city for city in read_cities() if city.state == "TX"]
+        for factor, fragments in ((1.2, []), (1.3, ["median"]), (1.7, ["median", "99th percentile"])):
+            with self.subTest(factor=factor):
+                measure = route_measure.measure_routes(
+                    cities, lambda first, second, factor=factor: round(factor * straight(first, second)))
+                problems = [problem for problem in route_measure.measure_problems(measure, lambda *_: None)
+                            if "known detour" not in problem]
+                self.assertEqual(len(problems), len(fragments), problems)
+                for fragment, problem in zip(fragments, problems):
+                    self.assertIn(fragment, problem)
+
+
+def straight(first: str, second: str) -> float:
+    cities = {city.name: city for city in read_cities()}
+    return straight_line_miles(cities[first], cities[second])
 
 
 class FaultTest(unittest.TestCase):
@@ -118,6 +145,8 @@ class FaultTest(unittest.TestCase):
             (lambda r: setattr(r[self.number_of(r, "Bangor, ME") - 1], "name", "B" * 45 + ", ME"),
              "loses its line feed"),
             (lambda r: setattr(r[-1], "name", "(spare)"), "named in 2 ways"),
+            (lambda r: self.set_leg(r, "Price, UT", "Rock Springs, WY"), "Rock Springs, WY runs 2.6"),
+            (lambda r: self.set_leg(r, "Gary, IN", "Grand Rapids, MI"), "more than 10% off the real road"),
         ]
         for change, fragment in cases:
             with self.subTest(fragment=fragment):
