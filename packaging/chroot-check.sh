@@ -17,7 +17,7 @@ rm -rf /tmp/empty /tmp/tables /tmp/run; mkdir -p /tmp/empty && cd /tmp/empty
 for p in zor zor-no-printer-check kalmo quilldex lasergraphy; do echo "\$ $p --version"; $p --version; echo "exit $?"; done
 echo '$ zor --help'; zor --help; echo "exit $?"
 echo '$ lasergraphy --no-such-option'; lasergraphy --no-such-option; echo "exit $?"
-echo '$ cd /tmp/empty && printf 1A3CY | zor   (route Abilene, TX to Davenport, IA; the keys run out at its prompt)'
+echo '$ cd /tmp/empty && printf 1A3CY | zor   (route Abilene, TX to Dayton, OH; the keys run out at its prompt)'
 printf '1A3CY' | zor > /tmp/zor.out; echo "exit $?"; grep -v '^ *$' /tmp/zor.out
 echo '$ printf 0 | zor-no-printer-check | tail -1'; printf 0 | zor-no-printer-check | grep -v '^ *$' | tail -1; echo "exit ${PIPESTATUS[1]}"
 echo '$ printf 7 | kalmo'; printf 7 | kalmo > /tmp/kalmo.out; echo "exit $?"
