@@ -123,19 +123,7 @@ TEST_F(PrinterTargetTest, ZorRouteCopyPrintedToPdfReadsAsItsLines) {
   dos::HeadlessConsole console(settings, dos::HeadlessPrinter::from_settings);
   console.type("1BDYP");
   console.run([] { zor::run_route_planner(); });
-  EXPECT_EQ(pdf_page_lines(folder.host_path("route.pdf"), 1), (std::vector<std::string>{
-                                                                  "Shortest route from:  Bravo",
-                                                                  "To                 :  Delta",
-                                                                  "",
-                                                                  "Route   Miles    City",
-                                                                  "",
-                                                                  "Start            Bravo",
-                                                                  " I-10      45    Alpha",
-                                                                  "US-66      30    Charlie",
-                                                                  " ZO-0      20    Delta",
-                                                                  "        -----",
-                                                                  " End       95    Total Miles",
-                                                              }));
+  EXPECT_EQ(pdf_page_lines(folder.host_path("route.pdf"), 1), five_city_route_copy_lines());
 }
 
 TEST_F(PrinterTargetTest, EachFormFeedStartsAPageAndTheNextJobReplacesTheFile) {
