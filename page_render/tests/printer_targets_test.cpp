@@ -153,6 +153,17 @@ TEST_F(PrinterTargetTest, FolderTargetMakesANewPrivateFileForEachJob) {
   }
 }
 
+// A name taken by the time the job's file is complete is not written over.
+TEST_F(PrinterTargetTest, NewFileOnlyLeavesAFileOfItsNameAlone) {
+  PageRenderer renderer(PageFormat::pdf, folder.host_path("taken.pdf"), ExistingFile::kept);
+  renderer.feed("page\f");
+  folder.write("taken.pdf", "the user's own");
+  EXPECT_FALSE(renderer.finish());
+  EXPECT_NE(renderer.error().find("File exists"), std::string::npos) << renderer.error();
+  EXPECT_EQ(folder.read("taken.pdf"), "the user's own");
+  EXPECT_EQ(files_in(folder.path()).size(), 1u) << "the job's temporary file is gone";
+}
+
 // A program that keeps the printer open: a second without bytes ends the
 // job, and its file is there while the printer is still open.
 TEST_F(PrinterTargetTest, SecondWithoutBytesEndsTheJob) {
