@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto parsed = print_path::parse_printer_setting(value);
   if (const auto* error = std::get_if<print_path::SettingError>(&parsed)) {
     require(error->line.starts_with("DOS_LPT1=" + value + ": "), "the error names the setting and its value");
-    require(error->line.ends_with("allowed: a file path, |COMMAND or tcp:HOST:PORT"), "the error says what is allowed");
+    require(error->line.ends_with(print_path::allowed_printer_targets), "the error says what is allowed");
     return 0;
   }
   const auto& target = std::get<print_path::PrinterTarget>(parsed);

@@ -102,21 +102,6 @@ int stay_resident(ResidentState& program, const std::string& directory, ClaimedC
   return EXIT_SUCCESS;
 }
 
-// The printer is opened when a print first looks at the port, and its
-// bytes go out in large blocks; a write that fails shows as the error line.
-PrinterTarget printer_target_for(const print_path::PrinterSettings& settings) {
-  auto job = std::make_shared<std::optional<print_path::PrinterConnection>>();
-  return PrinterTarget{
-      .open =
-          [job, settings] {
-            job->emplace(settings.target, settings.write_deadline);
-            return !(*job)->failed();
-          },
-      .write_byte = [job](std::uint8_t value) { return (*job)->write_byte(value); },
-      .close = [job] { job->reset(); },
-  };
-}
-
 int refuse(const std::string& problem) {
   std::fprintf(stderr, "lasergraphy: %s\n", problem.c_str());
   return EXIT_FAILURE;
@@ -143,6 +128,21 @@ const std::array<PrintRoutine, video_mode_count> mode_handlers = {
     print_graphics_max,     // 15: 640 x 350 monochrome
     print_graphics_max,     // 16: 640 x 350, 16 colours
 };
+
+// The bytes go out in large blocks; a write that fails shows as the error
+// line. Finishing the job is what writes a pdf: or png: printer's pages.
+PrinterTarget printer_target_for(const print_path::PrinterSettings& settings) {
+  auto job = std::make_shared<std::optional<print_path::PrinterConnection>>();
+  return PrinterTarget{
+      .open =
+          [job, settings] {
+            job->emplace(settings.target, settings.write_deadline);
+            return !(*job)->failed();
+          },
+      .write_byte = [job](std::uint8_t value) { return (*job)->write_byte(value); },
+      .close = [job] { job->reset(); },
+  };
+}
 
 bool enter_print_screen_handler(ResidentState& program) { return program.busy_flag.exchange(1) == 0; }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform.h"
+#include "print_path/printer_setting.h"
 
 namespace lasergraphy {
 
@@ -57,6 +58,11 @@ void print_screen(ResidentState& program);
 void send_byte(ResidentState& program, std::uint8_t value);
 // Sends the bytes of a zero-terminated string; the zero is not sent.
 void send_text(ResidentState& program, const char* text);
+
+// The printer that DOS_LPT1 names, as the port reaches it: each print is one
+// job, opened when the print first looks at the port and finished when it
+// ends.
+PrinterTarget printer_target_for(const print_path::PrinterSettings& settings);
 
 // The program's start: checks the printer settings and target, takes over
 // the user's print-screen requests, shows the install message and stays

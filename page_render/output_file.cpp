@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -47,8 +48,9 @@ bool open_temporary(OutputFile& file) {
   const std::filesystem::path folder = file.target.parent_path().empty() ? "." : file.target.parent_path();
   for (int attempt = 0; attempt < temporary_name_attempts; ++attempt) {
     file.temporary = folder / ("." + file.target.filename().string() + "." + std::to_string(numbers() % 1000000));
-    // The mode is the one a new file gets under the user's umask.
-    file.descriptor = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A replacing file gets the mode a new file gets under the user's umask.
+    const mode_t mode = file.existing == ExistingFile::kept ? 0600 : 0666;
+    file.descriptor = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (file.descriptor >= 0) return true;
     if (errno != EEXIST) break;
   }
@@ -65,11 +67,26 @@ void sync_folder(const std::filesystem::path& target) {
   ::close(descriptor);
 }
 
+// Fails with EEXIST when the name has been taken since the file was
+// opened. A file system that cannot refuse in the rename itself is given a
+// second name for the file, and the temporary one is removed.
+bool move_to_free_name(const OutputFile& file) {
+  if (::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL || ::link(file.temporary.c_str(), file.target.c_str()) != 0) return false;
+  ::unlink(file.temporary.c_str());
+  return true;
+}
+
 }  // namespace
 
-bool open_output(OutputFile& file, const std::filesystem::path& path) {
-  file = OutputFile{.target = followed_path(path)};
+bool open_output(OutputFile& file, const std::filesystem::path& path, ExistingFile existing) {
   struct stat status {};
+  if (existing == ExistingFile::kept) {
+    file = OutputFile{.target = path, .existing = existing};
+    if (::lstat(path.c_str(), &status) == 0) return fail(file, "create", EEXIST);
+    return open_temporary(file);
+  }
+  file = OutputFile{.target = followed_path(path)};
   const bool exists = ::stat(file.target.c_str(), &status) == 0;
   if (exists && !S_ISREG(status.st_mode)) {
     file.descriptor = ::open(file.target.c_str(), O_WRONLY | O_CLOEXEC);
@@ -110,7 +127,11 @@ bool commit_output(OutputFile& file) {
   const int descriptor = file.descriptor;
   file.descriptor = -1;
   if (::close(descriptor) != 0) return fail(file, "write", errno);
-  if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) return fail(file, "replace", errno);
+  if (file.existing == ExistingFile::kept) {
+    if (!move_to_free_name(file)) return fail(file, "create", errno);
+  } else if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+    return fail(file, "replace", errno);
+  }
   file.temporary.clear();
   sync_folder(file.target);
   return true;

@@ -5,6 +5,8 @@
 // A target that is a link is written where the link leads; a file that is
 // already there keeps its permission bits, and a read-only one is left alone.
 // A target that is not a regular file (a device, a pipe) is written in place.
+// A new file only (each print job of a folder target) is never written over
+// anything: it is the user's alone and is refused when its name is taken.
 
 #include <cstddef>
 #include <filesystem>
@@ -12,15 +14,18 @@
 
 namespace page_render {
 
+enum class ExistingFile { replaced, kept };
+
 struct OutputFile {
   std::filesystem::path target{};
+  ExistingFile existing = ExistingFile::replaced;
   std::filesystem::path temporary{};  // empty when written in place
   int descriptor = -1;
   std::string error{};
 };
 
 // Each returns false with `error` set; a failed file is abandoned.
-bool open_output(OutputFile& file, const std::filesystem::path& path);
+bool open_output(OutputFile& file, const std::filesystem::path& path, ExistingFile existing = ExistingFile::replaced);
 bool write_output(OutputFile& file, const unsigned char* data, std::size_t size);
 bool commit_output(OutputFile& file);
 // Closes the file and removes what was written under the temporary name.

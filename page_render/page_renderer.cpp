@@ -32,6 +32,7 @@ std::string cairo_failure(const OutputFile& file, cairo_status_t status) {
 struct PageRenderer::Job {
   PageFormat format = PageFormat::pdf;
   std::filesystem::path path{};
+  ExistingFile existing = ExistingFile::replaced;
   PclInterpreter printer = start_interpreter();
   cairo_font_face_t* font = nullptr;
   cairo_surface_t* pdf = nullptr;
@@ -56,7 +57,7 @@ struct PageRenderer::Job {
   void start() {
     font = find_text_font(error);
     if (font == nullptr || format != PageFormat::pdf) return;
-    if (!open_output(pdf_file, path)) {
+    if (!open_output(pdf_file, path, existing)) {
       error = pdf_file.error;
       return;
     }
@@ -86,7 +87,7 @@ struct PageRenderer::Job {
     draw_page(context, page, font);
     cairo_destroy(context);
     OutputFile file;
-    if (open_output(file, png_page_path(path, pages_written + 1))) {
+    if (open_output(file, png_page_path(path, pages_written + 1), existing)) {
       const cairo_status_t status = cairo_surface_write_to_png_stream(image, write_to_output, &file);
       if (status != CAIRO_STATUS_SUCCESS) {
         error = cairo_failure(file, status);
@@ -125,9 +126,11 @@ struct PageRenderer::Job {
   }
 };
 
-PageRenderer::PageRenderer(PageFormat format, std::filesystem::path path) : job_(std::make_unique<Job>()) {
+PageRenderer::PageRenderer(PageFormat format, std::filesystem::path path, ExistingFile existing)
+    : job_(std::make_unique<Job>()) {
   job_->format = format;
   job_->path = std::move(path);
+  job_->existing = existing;
   job_->start();
 }
 

@@ -6,6 +6,10 @@
 // before the extension: "screen.png", "screen-2.png", ...). The caller begins
 // a job by making a renderer and ends it with finish().
 //
+// Files already there are replaced whole, or, for ExistingFile::kept, left
+// alone: the job then writes only files of new names, mode 0600, and fails
+// on a name that is taken.
+//
 //   PageRenderer renderer(PageFormat::pdf, "route.pdf");
 //   renderer.feed(bytes);
 //   if (!renderer.finish()) report(renderer.error());
@@ -17,13 +21,15 @@
 #include <string>
 #include <string_view>
 
+#include "output_file.h"
+
 namespace page_render {
 
 enum class PageFormat { pdf, png };
 
 class PageRenderer {
  public:
-  PageRenderer(PageFormat format, std::filesystem::path path);
+  PageRenderer(PageFormat format, std::filesystem::path path, ExistingFile existing = ExistingFile::replaced);
   // A job not finished leaves no file of its own behind (a PNG page already
   // written stays).
   ~PageRenderer();

@@ -20,6 +20,7 @@
 
 extern char** environ;
 #include "helpers.h"
+#include "page_jobs.h"
 
 namespace print_path {
 namespace {
@@ -160,6 +161,9 @@ void PrinterConnection::open(const PrinterTarget& target) {
       opened = connect_network(target, write_deadline_);
       output_is_socket_ = true;
       break;
+    case PrinterKind::pages:
+      page_jobs_ = std::make_unique<PageJobs>(target, write_deadline_);
+      return;
   }
   if (auto* reason = std::get_if<std::string>(&opened)) return fail(*reason);
   output_ = std::move(std::get<FileDescriptor>(opened));
@@ -217,6 +221,7 @@ void PrinterConnection::fail(const std::string& reason) {
 
 bool PrinterConnection::write(std::span<const std::uint8_t> bytes) {
   if (failed_) return false;
+  if (page_jobs_) return page_jobs_->write(bytes);
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   return pending_.size() < block_bytes || flush();
 }
@@ -253,6 +258,10 @@ bool PrinterConnection::flush() {
 bool PrinterConnection::finish() {
   if (finished_) return !failed_;
   finished_ = true;
+  if (page_jobs_) {
+    failed_ = !page_jobs_->finish();
+    return !failed_;
+  }
   if (!failed_) flush();
   if (output_ && ::close(output_.release()) != 0 && !failed_) fail("cannot close: " + system_reason(errno));
   end_command();

@@ -1,7 +1,8 @@
 #pragma once
 
-// One job to the printer that a PrinterTarget names. The bytes are collected
-// and written in large blocks; a printer that takes no byte for the write
+// One job to the printer that a PrinterTarget names (for the pdf: and png:
+// printers, the jobs of page_jobs.h). The bytes are collected and written in
+// large blocks; a printer that takes no byte for the write
 // deadline fails the job, as does one that cannot be reached or goes away.
 // Every failure, and every line a print command writes on its standard
 // error, is kept as a printer message for the program to show when it ends.
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "printer_setting.h"
 
 namespace print_path {
+
+class PageJobs;
 
 class PrinterConnection {
  public:
@@ -48,6 +52,7 @@ class PrinterConnection {
   bool output_is_socket_ = false;
   pid_t command_process_ = -1;
   FileDescriptor command_messages_{};  // the command's standard error
+  std::unique_ptr<PageJobs> page_jobs_{};
   std::vector<std::uint8_t> pending_{};
   bool failed_ = false;
   bool finished_ = false;

@@ -23,12 +23,11 @@ namespace {
 
 constexpr std::string_view printer_variable = "DOS_LPT1";
 constexpr std::string_view deadline_variable = "DOS_PRINTER_TIMEOUT_S";
-constexpr std::string_view allowed_targets = "allowed: a file path, |COMMAND or tcp:HOST:PORT";
 constexpr double longest_deadline_seconds = 86400;
 
 SettingError printer_error(std::string_view value, std::string_view problem) {
   return {std::string{printer_variable} + "=" + std::string{value} + ": " + std::string{problem} + "; " +
-          std::string{allowed_targets}};
+          std::string{allowed_printer_targets}};
 }
 
 // "word:" at the start, as a URL's scheme: letters first, no slash before
@@ -74,6 +73,32 @@ std::variant<PrinterTarget, SettingError> parse_network(std::string_view value, 
   return target;
 }
 
+// "|" and more than blanks.
+bool names_a_command(std::string_view piped) { return piped.find_first_not_of(" \t", 1) != std::string_view::npos; }
+
+std::variant<PrinterTarget, SettingError> parse_pages(std::string_view value, std::string_view scheme,
+                                                      std::string_view rest) {
+  PrinterTarget target{PrinterKind::pages, std::string{value}};
+  target.page_format = scheme == "png:" ? page_render::PageFormat::png : page_render::PageFormat::pdf;
+  if (rest.empty()) return printer_error(value, "no file or folder after " + std::string{scheme});
+  if (!rest.starts_with("|")) {
+    target.path = std::string{rest};
+    return target;
+  }
+  // Each page of a PNG job is a file of its own, which one pipe cannot carry.
+  if (target.page_format == page_render::PageFormat::png) return printer_error(value, "only pdf: pages are piped");
+  if (!names_a_command(rest)) return printer_error(value, "no command after |");
+  target.command = std::string{rest.substr(1)};
+  return target;
+}
+
+std::string folder_problem(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "no such folder " + folder;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write in the folder " + folder;
+  return "";
+}
+
 std::string file_problem(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) {
@@ -82,10 +107,7 @@ std::string file_problem(const std::string& path) {
     if (::access(path.c_str(), W_OK) != 0) return "cannot write " + path + ": " + std::strerror(errno);
     return "";
   }
-  const std::string folder = folder_of(path);
-  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "no such folder " + folder;
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write in the folder " + folder;
-  return "";
+  return folder_problem(folder_of(path));
 }
 
 // The shell itself says whether it can run the command's first word: a
@@ -125,6 +147,14 @@ std::string host_problem(const PrinterTarget& target) {
   return "";
 }
 
+std::string pages_problem(const PrinterTarget& target) {
+  if (!target.command.empty()) return command_problem(target.command);
+  if (is_folder_target(target)) return folder_problem(target.path);
+  const std::string problem = file_problem(target.path);
+  if (!problem.ends_with(" is a folder")) return problem;
+  return problem + " (with a / at its end, each job is a new file in it)";
+}
+
 std::string variable(std::string_view name) {
   const char* value = std::getenv(std::string{name}.c_str());
   return value == nullptr ? std::string{} : std::string{value};
@@ -132,15 +162,21 @@ std::string variable(std::string_view name) {
 
 }  // namespace
 
+bool is_folder_target(const PrinterTarget& target) {
+  return target.kind == PrinterKind::pages && target.command.empty() && target.path.ends_with('/');
+}
+
 std::variant<PrinterTarget, SettingError> parse_printer_setting(std::string_view value) {
   if (value.empty()) return PrinterTarget{};
   if (value.starts_with("|")) {
-    if (value.find_first_not_of(" \t", 1) == std::string_view::npos) return printer_error(value, "no command after |");
+    if (!names_a_command(value)) return printer_error(value, "no command after |");
     return PrinterTarget{PrinterKind::command, std::string{value}, "", std::string{value.substr(1)}};
   }
   const std::size_t scheme = scheme_length(value);
   if (scheme == 0) return PrinterTarget{PrinterKind::file, std::string{value}, std::string{value}};
-  if (value.substr(0, scheme) == "tcp:") return parse_network(value, value.substr(scheme));
+  const std::string_view scheme_text = value.substr(0, scheme);
+  if (scheme_text == "tcp:") return parse_network(value, value.substr(scheme));
+  if (scheme_text == "pdf:" || scheme_text == "png:") return parse_pages(value, scheme_text, value.substr(scheme));
   return printer_error(value, "\"" + std::string{value.substr(0, scheme)} + "\" is not a kind of printer");
 }
 
@@ -168,13 +204,15 @@ std::variant<PrinterSettings, SettingError> printer_settings_from_environment() 
 std::string printer_target_problem(const PrinterTarget& target) {
   switch (target.kind) {
     case PrinterKind::none:
-      return std::string{printer_variable} + " is not set; " + std::string{allowed_targets};
+      return std::string{printer_variable} + " is not set; " + std::string{allowed_printer_targets};
     case PrinterKind::file:
       return file_problem(target.path);
     case PrinterKind::command:
       return command_problem(target.command);
     case PrinterKind::network:
       return host_problem(target);
+    case PrinterKind::pages:
+      return pages_problem(target);
   }
   return "";
 }

@@ -6,6 +6,13 @@
 //                           tcp:HOST:PORT         a raw network printer socket
 //                                                 (HOST a name, an IPv4 address
 //                                                 or an IPv6 one in brackets)
+//                           pdf:FILE              each job's pages as a PDF
+//                                                 replacing FILE
+//                           pdf:FOLDER/           each job a new PDF in FOLDER
+//                           pdf:|COMMAND          each job's PDF piped to
+//                                                 /bin/sh -c COMMAND
+//                           png:FILE, png:FOLDER/ the same as PNG images, one
+//                                                 a page
 //   DOS_PRINTER_TIMEOUT_S   seconds a printer may take no byte before its job
 //                           ends as a printer error (10 unless set)
 // Every program reads them with the one parser here.
@@ -15,18 +22,28 @@
 #include <string_view>
 #include <variant>
 
+#include "page_render/page_renderer.h"
+
 namespace print_path {
 
-enum class PrinterKind { none, file, command, network };
+enum class PrinterKind { none, file, command, network, pages };
 
 struct PrinterTarget {
   PrinterKind kind = PrinterKind::none;
-  std::string setting{};  // the value as given, for messages
-  std::string path{};     // file
-  std::string command{};  // command
-  std::string host{};     // network, without brackets
-  std::string port{};     // network, digits
+  std::string setting{};                                               // the value as given, for messages
+  std::string path{};                                                  // file; pages: a file, or a folder ending in "/"
+  std::string command{};                                               // command; pages: empty unless piped
+  std::string host{};                                                  // network, without brackets
+  std::string port{};                                                  // network, digits
+  page_render::PageFormat page_format = page_render::PageFormat::pdf;  // pages
 };
+
+// A pages target whose path names a folder: each job is a new file there.
+bool is_folder_target(const PrinterTarget& target);
+
+// Ends every line of a bad DOS_LPT1 setting.
+inline constexpr std::string_view allowed_printer_targets =
+    "allowed: a file path, |COMMAND, tcp:HOST:PORT, pdf:FILE, pdf:FOLDER/, pdf:|COMMAND, png:FILE or png:FOLDER/";
 
 // One line naming the setting, the value and what is allowed.
 struct SettingError {

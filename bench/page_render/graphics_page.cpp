@@ -1,6 +1,8 @@
 // Times turning the largest graphics print (640 x 350, 236,108 bytes) into a
-// PDF page and into a PNG page, and prints the figures beside the time the
-// printer port itself takes to carry the stream.
+// PDF page and into a PNG page, by the renderer alone and as a whole print
+// of lasergraphy to the pdf: and png: printers (screen memory read, stream
+// made, pages written), and prints the figures beside the time the printer
+// port itself takes to carry the stream.
 //   graphics_page [REPEATS]
 
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "graphics_print.h"
 #include "page_renderer.h"
 #include "platform.h"
+#include "print_path/printer_setting.h"
 #include "resident.h"
 
 namespace {
@@ -70,6 +73,19 @@ double seconds_to_render(page_render::PageFormat format, const std::filesystem::
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
 }
 
+double seconds_to_print(const std::string& setting, int repeats) {
+  const auto parsed = print_path::parse_printer_setting(setting);
+  const auto& target = std::get<print_path::PrinterTarget>(parsed);
+  const lasergraphy::ScreenSnapshot screen = busy_screen();
+  const auto start = std::chrono::steady_clock::now();
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    lasergraphy::ResidentState program;
+    program.machine.printer.target = lasergraphy::printer_target_for({target});
+    lasergraphy::print_screen_handler(program, screen);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;
+}
+
 }  // namespace
 
 int main(int count, char** values) {
@@ -84,12 +100,24 @@ int main(int count, char** values) {
   const auto png_bytes = std::filesystem::file_size(png);
   std::filesystem::remove(pdf);
   std::filesystem::remove(png);
+  const double pdf_print_seconds = seconds_to_print("pdf:" + pdf.string(), repeats);
+  const double png_print_seconds = seconds_to_print("png:" + png.string(), repeats);
+  const bool printed = std::filesystem::exists(pdf) && std::filesystem::exists(png);
+  std::filesystem::remove(pdf);
+  std::filesystem::remove(png);
+  if (!printed) {
+    std::fprintf(stderr, "graphics_page: the prints left no pages\n");
+    return 1;
+  }
   // A parallel port carries about 100,000 bytes a second to the printer.
   const double port_seconds = static_cast<double>(stream.size()) / 100000;
   std::printf("graphics page of %zu stream bytes, mean of %d runs\n", stream.size(), repeats);
   std::printf("%-28s %10s %12s\n", "", "measured", "baseline");
   std::printf("%-28s %10.3f %12.3f  (the stream through a printer port)\n", "to PDF (s)", pdf_seconds, port_seconds);
   std::printf("%-28s %10.3f %12.3f\n", "to PNG at 300 dpi (s)", png_seconds, port_seconds);
+  std::printf("%-28s %10.3f %12.3f  (a whole print, screen to file)\n", "lasergraphy to pdf: (s)", pdf_print_seconds,
+              port_seconds);
+  std::printf("%-28s %10.3f %12.3f\n", "lasergraphy to png: (s)", png_print_seconds, port_seconds);
   std::printf("%-28s %10ju %12s\n", "PDF size (bytes)", static_cast<std::uintmax_t>(pdf_bytes), "");
   std::printf("%-28s %10ju %12s\n", "PNG size (bytes)", static_cast<std::uintmax_t>(png_bytes), "");
   return 0;

@@ -103,19 +103,7 @@ TEST_F(PrintedStreamTest, ZorRouteCopyReadsAsItsLines) {
   program.console.type("1BDYP");
   program.run_program();
   ASSERT_TRUE(render(PageFormat::pdf, path("route.pdf"), program.console.printer_bytes()));
-  EXPECT_EQ(pdf_page_lines(path("route.pdf"), 1), (std::vector<std::string>{
-                                                      "Shortest route from:  Bravo",
-                                                      "To                 :  Delta",
-                                                      "",
-                                                      "Route   Miles    City",
-                                                      "",
-                                                      "Start            Bravo",
-                                                      " I-10      45    Alpha",
-                                                      "US-66      30    Charlie",
-                                                      " ZO-0      20    Delta",
-                                                      "        -----",
-                                                      " End       95    Total Miles",
-                                                  }));
+  EXPECT_EQ(pdf_page_lines(path("route.pdf"), 1), five_city_route_copy_lines());
 }
 
 // The route report on zor's screen, printed by the screen print.

@@ -163,6 +163,22 @@ std::string code_page_437_as_utf8(const std::string& bytes) {
   return text;
 }
 
+std::vector<std::string> five_city_route_copy_lines() {
+  return {
+      "Shortest route from:  Bravo",
+      "To                 :  Delta",
+      "",
+      "Route   Miles    City",
+      "",
+      "Start            Bravo",
+      " I-10      45    Alpha",
+      "US-66      30    Charlie",
+      " ZO-0      20    Delta",
+      "        -----",
+      " End       95    Total Miles",
+  };
+}
+
 }  // namespace page_render::testing
 
 namespace {

@@ -34,4 +34,8 @@ int pdf_page_count(const std::filesystem::path& pdf);
 
 std::string code_page_437_as_utf8(const std::string& bytes);
 
+// The lines of zor's route copy from Bravo to Delta over Alpha and Charlie in
+// the five-city network of zor's tests, as the printer puts them on paper.
+std::vector<std::string> five_city_route_copy_lines();
+
 }  // namespace page_render::testing

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 #include "tests/support/temporary_directory.h"
 
 namespace print_path {
@@ -26,11 +30,12 @@ TEST_P(PrinterSettingTest, NamesItsTarget) {
   const auto& target = std::get<PrinterTarget>(parsed);
   EXPECT_EQ(target.kind, GetParam().kind);
   EXPECT_EQ(target.setting, GetParam().value);
-  const std::string& where = target.kind == PrinterKind::command   ? target.command
-                             : target.kind == PrinterKind::network ? target.host
-                                                                   : target.path;
+  const bool piped = target.kind == PrinterKind::command || !target.command.empty();
+  const std::string& where = piped ? target.command : target.kind == PrinterKind::network ? target.host : target.path;
   EXPECT_EQ(where, GetParam().where);
   EXPECT_EQ(target.port, GetParam().port);
+  EXPECT_EQ(target.page_format,
+            GetParam().value.starts_with("png:") ? page_render::PageFormat::png : page_render::PageFormat::pdf);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +49,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{"tcp:printer.local:9100", PrinterKind::network, "printer.local", "9100"},
                       TargetCase{"tcp:192.168.1.20:9100", PrinterKind::network, "192.168.1.20", "9100"},
                       TargetCase{"tcp:[::1]:9100", PrinterKind::network, "::1", "9100"},
-                      TargetCase{"tcp:[fe80::1%eth0]:1", PrinterKind::network, "fe80::1%eth0", "1"}));
+                      TargetCase{"tcp:[fe80::1%eth0]:1", PrinterKind::network, "fe80::1%eth0", "1"},
+                      TargetCase{"pdf:route.pdf", PrinterKind::pages, "route.pdf", ""},
+                      TargetCase{"pdf:/home/me/prints/", PrinterKind::pages, "/home/me/prints/", ""},
+                      TargetCase{"pdf:|lp -d office", PrinterKind::pages, "lp -d office", ""},
+                      TargetCase{"png:screen.png", PrinterKind::pages, "screen.png", ""},
+                      TargetCase{"png:shots/", PrinterKind::pages, "shots/", ""}));
+
+TEST(PrinterSettingTest, OnlyAPagesPathEndingInASlashIsAFolder) {
+  for (const auto& [value, folder] : std::vector<std::pair<std::string, bool>>{{"pdf:prints/", true},
+                                                                               {"png:/", true},
+                                                                               {"pdf:prints", false},
+                                                                               {"pdf:|cat > out/", false},
+                                                                               {"out/", false}}) {
+    EXPECT_EQ(is_folder_target(std::get<PrinterTarget>(parse_printer_setting(value))), folder) << value;
+  }
+}
 
 struct BadCase {
   std::string value;
@@ -60,7 +80,10 @@ TEST_P(BadPrinterSettingTest, IsOneLineNamingSettingValueAndWhatIsAllowed) {
   const std::string& line = std::get<SettingError>(parsed).line;
   EXPECT_TRUE(line.starts_with("DOS_LPT1=" + GetParam().value + ": ")) << line;
   EXPECT_NE(line.find(GetParam().says), std::string::npos) << line;
-  EXPECT_NE(line.find("allowed: a file path, |COMMAND or tcp:HOST:PORT"), std::string::npos) << line;
+  EXPECT_TRUE(
+      line.ends_with("; allowed: a file path, |COMMAND, tcp:HOST:PORT, pdf:FILE, pdf:FOLDER/, "
+                     "pdf:|COMMAND, png:FILE or png:FOLDER/"))
+      << line;
   EXPECT_EQ(line.find('\n'), std::string::npos);
 }
 
@@ -72,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"|  ", "no command"}, BadCase{"tcp:host", "no :PORT"}, BadCase{"tcp::9100", "no host"},
                       BadCase{"tcp:host:", "port is a number"}, BadCase{"tcp:host:0", "port is a number"},
                       BadCase{"tcp:host:65536", "port is a number"}, BadCase{"tcp:host:ipp", "port is a number"},
-                      BadCase{"tcp:::1:9100", "in brackets"}, BadCase{"tcp:[::1]9100", "in brackets"}));
+                      BadCase{"tcp:::1:9100", "in brackets"}, BadCase{"tcp:[::1]9100", "in brackets"},
+                      BadCase{"pdf:", "no file or folder after pdf:"}, BadCase{"png:", "no file or folder after png:"},
+                      BadCase{"pdf:|", "no command"}, BadCase{"pdf:| ", "no command"},
+                      BadCase{"png:|lp", "only pdf: pages are piped"}, BadCase{"PDF:x.pdf", "\"PDF:\" is not"},
+                      BadCase{"ps:out.ps", "\"ps:\" is not a kind of printer"}));
 
 TEST(WriteDeadlineTest, SecondsAboveZeroAreTakenAndTheDefaultIsTen) {
   EXPECT_EQ(std::get<std::chrono::milliseconds>(parse_write_deadline("")).count(), 10000);
@@ -103,6 +130,37 @@ TEST(PrinterTargetProblemTest, SaysWhyThePrinterCannotTakeAJob) {
             "command not found: no-such-program-here");
   EXPECT_TRUE(printer_target_problem(target_of("tcp:no-such-host.invalid:9100")).starts_with("unknown host"));
   EXPECT_TRUE(printer_target_problem(PrinterTarget{}).starts_with("DOS_LPT1 is not set"));
+}
+
+// The pages printers are checked as files are: the folder they write in.
+TEST(PrinterTargetProblemTest, PagesPrintersNeedAFolderToWriteIn) {
+  TemporaryDirectory folder;
+  folder.write("read-only.pdf", "");
+  ::chmod(folder.host_path("read-only.pdf").c_str(), 0444);
+  EXPECT_EQ(printer_target_problem(target_of("pdf:" + folder.host_path("route.pdf"))), "");
+  EXPECT_EQ(printer_target_problem(target_of("png:" + folder.path() + "/")), "");
+  EXPECT_EQ(printer_target_problem(target_of("pdf:|cat > /dev/null")), "");
+  EXPECT_EQ(printer_target_problem(target_of("pdf:" + folder.host_path("no/such/route.pdf"))),
+            "no such folder " + folder.host_path("no/such"));
+  EXPECT_EQ(printer_target_problem(target_of("png:" + folder.host_path("no/such/"))),
+            "no such folder " + folder.host_path("no/such/"));
+  EXPECT_EQ(printer_target_problem(target_of("pdf:" + folder.host_path("read-only.pdf"))),
+            folder.host_path("read-only.pdf") + " is read-only");
+  EXPECT_EQ(printer_target_problem(target_of("pdf:" + folder.path())),
+            folder.path() + " is a folder (with a / at its end, each job is a new file in it)");
+  EXPECT_EQ(printer_target_problem(target_of("pdf:|no-such-program-here -d office")),
+            "command not found: no-such-program-here");
+}
+
+// Not for root, whom the folder's bits do not hold back.
+TEST(PrinterTargetProblemTest, FolderTargetInAFolderNotWritableIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+  TemporaryDirectory folder;
+  std::filesystem::create_directory(folder.host_path("locked"));
+  ::chmod(folder.host_path("locked").c_str(), 0500);
+  EXPECT_EQ(printer_target_problem(target_of("pdf:" + folder.host_path("locked") + "/")),
+            "cannot write in the folder " + folder.host_path("locked") + "/");
+  ::chmod(folder.host_path("locked").c_str(), 0700);
 }
 
 }  // namespace
