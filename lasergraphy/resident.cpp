@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -79,20 +80,46 @@ FileDescriptor stop_signals() {
 // The command returns to the shell at once while a background copy, in a
 // session of its own, goes on serving the requests. The process id file
 // names the copy before the command returns, as a service manager expects.
+// The install ends only once the copy has left the terminal's session, so
+// that closing the terminal right after it cannot take the copy with it.
+bool wait_until_detached(const FileDescriptor& detached) {
+  char signal_byte = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(detached.get(), &signal_byte, 1);
+  } while (got < 0 && errno == EINTR);
+  return got == 1;
+}
+
+int cannot_stay_resident(const std::string& directory) {
+  std::perror("lasergraphy: cannot stay resident");
+  remove_resident_files(directory);
+  return EXIT_FAILURE;
+}
+
 int stay_resident(ResidentState& program, const std::string& directory, ClaimedCopy copy, FileDescriptor listening) {
+  int detached[2];
+  if (::pipe2(detached, O_CLOEXEC) != 0) return cannot_stay_resident(directory);
+  FileDescriptor detached_reader(detached[0]);
+  FileDescriptor detached_writer(detached[1]);
   const pid_t child = ::fork();
-  if (child < 0) {
-    std::perror("lasergraphy: cannot stay resident");
-    remove_resident_files(directory);
-    return EXIT_FAILURE;
-  }
+  if (child < 0) return cannot_stay_resident(directory);
   if (child > 0) {
+    detached_writer.reset();
+    if (!wait_until_detached(detached_reader)) {
+      std::fprintf(stderr, "lasergraphy: the resident copy ended as it started\n");
+      return EXIT_FAILURE;
+    }
     if (!write_process_id(copy.process_id_file.get(), child)) std::perror("lasergraphy: cannot write its process id");
     show_install_message(install_message);
     return EXIT_SUCCESS;
   }
+  detached_reader.reset();
   ::setsid();
   detach_standard_streams();
+  const char signal_byte = 1;
+  if (::write(detached_writer.get(), &signal_byte, 1) != 1) return EXIT_FAILURE;
+  detached_writer.reset();
   // The lock on the process id file is let go only by the copy's exit, so
   // that a free lock means the copy has ended.
   copy.process_id_file.release();
