@@ -18,7 +18,8 @@ struct PlatformSettings {
   std::map<char, std::string> drive_directories = {{'C', "/"}};
   // Host directory that is current at start; the working directory if empty.
   std::string start_directory;
-  // The first parallel printer: a file path, "|COMMAND" or "tcp:HOST:PORT".
+  // The first parallel printer as print_path reads it: a file path,
+  // "|COMMAND", "tcp:HOST:PORT", "pdf:..." or "png:...".
   // Empty: no printer (in the headless console the bytes are captured).
   std::string lpt1;
   // How long the printer may take no byte before its job fails.

@@ -1,7 +1,6 @@
-// The first parallel printer: the target that the DOS_LPT1 setting names, a
-// file (bytes appended), "|COMMAND" (bytes piped to a shell command) or
-// "tcp:HOST:PORT" (a raw network printer socket), parsed and reached by
-// print_path as lasergraphy does.
+// The first parallel printer: the target that the DOS_LPT1 setting names (a
+// file, "|COMMAND", "tcp:HOST:PORT", or pages as "pdf:" or "png:"), parsed
+// and reached by print_path as lasergraphy does.
 #pragma once
 
 #include <memory>

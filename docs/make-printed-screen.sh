@@ -1,7 +1,7 @@
 #!/bin/bash
 # Makes docs/printed-screen.png as a user would print it: lasergraphy
 # installed with a pdf: folder as its printer, zor showing the route from
-# Abilene, TX to Davenport, IA in a real terminal (tmux, 80 x 25), F12, and
+# Abilene, TX to Dayton, OH in a real terminal (tmux, 80 x 25), F12, and
 # the printed part of the page cut out of the PDF at 100 dots per inch.
 # Also says how long the print took from F12 to the finished PDF.
 #   docs/make-printed-screen.sh [BUILD_DIRECTORY]   (build/release unless given)
