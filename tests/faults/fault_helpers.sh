@@ -30,8 +30,8 @@ skip() {
 
 # The keys are in a file, so that every one of them is there when the
 # program first looks: the counted waits then never run out. A program that
-# writes past the file limit gets an error from the write (the signal that
-# would otherwise end it is ignored), as on a full disk.
+# writes past the file limit must get an error from the write, as on a full
+# disk: the platform ignores the signal that would otherwise end it.
 run_piped() {
   local directory=$1 keys=$2
   shift 2
@@ -41,7 +41,6 @@ run_piped() {
     cd "$directory" || exit 99
     if [ -n "${file_limit_kib:-}" ]; then
       ulimit -f "$file_limit_kib"
-      trap '' XFSZ
     fi
     DOS_POLL_US=0 exec "$@" < "$work/keys" > "$work/screen" 2> "$work/stderr"
   ) || exit_code=$?
