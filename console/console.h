@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace dos {
+#include "console/screen_image.h"
 
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-inline constexpr int video_memory_bytes = screen_columns * screen_rows * 2;
+namespace dos {
 
 // Scan codes that follow the 0 of a key without a character.
 namespace scan_code {

@@ -3,35 +3,13 @@
 // screen state the console needs; they only show it and deliver keys.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/screen_image.h"
 
 namespace dos {
-
-// What a backend shows: the video memory, the cursor and its visibility.
-struct ScreenImage {
-  std::array<std::uint8_t, video_memory_bytes> cells{};
-  int cursor_column = 1;  // screen coordinates
-  int cursor_row = 1;
-  bool cursor_visible = true;
-  bool blinking = true;
-};
-
-// Byte offset of the cell (column, row) in the video memory.
-constexpr std::size_t cell_offset(int column, int row) {
-  return static_cast<std::size_t>((row - 1) * screen_columns + (column - 1)) * 2;
-}
-// A screen row's characters as code page 437 bytes.
-std::string row_of_screen(const ScreenImage& screen, int row);
-// The screen as UTF-8 rows without trailing blanks, each ending in "\n",
-// trailing empty rows left out.
-std::string screen_as_text(const ScreenImage& screen);
 
 // Thrown when the keyboard input has ended while the program waits for a key.
 struct InputEnded {};

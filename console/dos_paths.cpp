@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "console/system_services.h"
+#include "console/result_codes.h"
 
 namespace dos {
 namespace {

@@ -1,12 +1,13 @@
-// Keys from a pipe or a file: nothing is drawn while the program runs; its
-// last screen is written to standard output as text when it ends.
+#include "console/piped_backend.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "console/end_notices.h"
 #include "console/host_files.h"
 #include "console/key_reader.h"
-#include "console/stream_backends.h"
+#include "console/print_screen_request.h"
 
 namespace dos {
 namespace {
