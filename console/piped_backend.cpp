@@ -27,6 +27,7 @@ class PipedBackend final : public ConsoleBackend {
 
   void sound_bell() override {}
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
+  PrinterCapture* captured_printer() override { return nullptr; }
 
   [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
     keyboard_.give_back_unused_bytes();

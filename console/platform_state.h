@@ -20,13 +20,6 @@
 
 namespace dos {
 
-// Where printer bytes go when the settings name no target.
-class PrinterCapture {
- public:
-  virtual ~PrinterCapture() = default;
-  virtual void receive(std::string_view bytes) = 0;
-};
-
 struct DirectorySearch {
   std::vector<FoundEntry> matches;
   std::size_t next = 0;
@@ -40,7 +33,6 @@ inline constexpr std::chrono::milliseconds redraw_interval{100};
 struct PlatformState {
   PlatformSettings settings;
   std::unique_ptr<ConsoleBackend> backend;
-  PrinterCapture* printer_capture = nullptr;  // owned by the headless console
 
   ScreenImage screen = blank_screen();
   TextWindow window;

@@ -272,6 +272,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   void sound_bell() override { beep(); }
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
+  PrinterCapture* captured_printer() override { return nullptr; }
 
   [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
     draw(screen);
