@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics_print.h"
+#include "lasergraphy/graphics_print.h"
+#include "lasergraphy/resident.h"
+#include "lasergraphy/simulated_pc.h"
 #include "page_renderer.h"
-#include "platform.h"
-#include "resident.h"
 
 namespace {
 

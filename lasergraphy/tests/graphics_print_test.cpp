@@ -1,11 +1,11 @@
-#include "graphics_print.h"
+#include "lasergraphy/graphics_print.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "print_fixture.h"
+#include "lasergraphy/tests/print_fixture.h"
 
 namespace lasergraphy::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "print_fixture.h"
+#include "lasergraphy/tests/print_fixture.h"
 
 namespace lasergraphy::testing {
 namespace {
