@@ -4,13 +4,11 @@
 namespace dos::result {
 
 inline constexpr int success = 0;
-inline constexpr int invalid_function = 1;
 inline constexpr int file_not_found = 2;
 inline constexpr int path_not_found = 3;
 inline constexpr int too_many_open_files = 4;
 inline constexpr int access_denied = 5;
 inline constexpr int invalid_handle = 6;
-inline constexpr int not_enough_memory = 8;
 inline constexpr int invalid_access_code = 12;
 inline constexpr int invalid_drive = 15;
 inline constexpr int not_same_device = 17;
