@@ -1,10 +1,11 @@
+#include "console/system_services.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "console/headless.h"
-#include "console/system_services.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -63,8 +64,8 @@ TEST_F(DosFiles, HostNamesShowAsShortNamesOrStableAliases) {
   for (const char* name : {"cities.dbf", "README", "a long name.dbf", "a long other.dbf", "Mixed.Txt", ".hidden"}) {
     folder_.write(name, "x");
   }
-  EXPECT_EQ(found_names("*.*"), (std::vector<std::string>{"ALONGN~1.DBF", "ALONGO~1.DBF", "CITIES.DBF", "MIXED.TXT",
-                                                          "README"}));
+  EXPECT_EQ(found_names("*.*"),
+            (std::vector<std::string>{"ALONGN~1.DBF", "ALONGO~1.DBF", "CITIES.DBF", "MIXED.TXT", "README"}));
   EXPECT_EQ(found_names("*.*", dos::attribute::hidden).size(), 6u);
   EXPECT_EQ(found_names("HIDDEN~1", dos::attribute::hidden), (std::vector<std::string>{"HIDDEN~1"}));
   EXPECT_EQ(found_names("*.DBF"), (std::vector<std::string>{"ALONGN~1.DBF", "ALONGO~1.DBF", "CITIES.DBF"}));

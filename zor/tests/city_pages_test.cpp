@@ -10,9 +10,7 @@
 namespace zor::testing {
 namespace {
 
-std::string at_column(int column, const std::string& text) {
-  return std::string(column - 1, ' ') + text;
-}
+std::string at_column(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
 // A row of the two city columns, as it reads without trailing blanks.
 std::string city_row(const std::string& left, const std::string& right) {
@@ -54,16 +52,14 @@ TEST_F(CityPagesTest, TheStartingPageListsTwoColumnsOf13Cities) {
   const std::string letters = "FGHIJKLM";
   for (int index = 0; index < 8; ++index) {
     const int left_city = 6 + index;
-    expected.push_back(city_row(std::string("<") + letters[index] + "> " + std::to_string(left_city) + " " +
-                                    spare(left_city),
-                                std::string("<") + static_cast<char>('S' + index) + "> " +
-                                    std::to_string(left_city + 13) + " " + spare(left_city + 13)));
+    expected.push_back(
+        city_row(std::string("<") + letters[index] + "> " + std::to_string(left_city) + " " + spare(left_city),
+                 std::string("<") + static_cast<char>('S' + index) + "> " + std::to_string(left_city + 13) + " " +
+                     spare(left_city + 13)));
   }
-  expected.insert(expected.end(), {"", "", "",
-                                   at_column(12, "          Press <0> to return to Menu"),
+  expected.insert(expected.end(), {"", "", "", at_column(12, "          Press <0> to return to Menu"),
                                    at_column(12, "  Press <1> thru <9> to see different cities"),
-                                   at_column(12, "   Type in a letter to select STARTING city"), "",
-                                   "", ""});
+                                   at_column(12, "   Type in a letter to select STARTING city"), "", "", ""});
   EXPECT_EQ(program.rows(1, 25), expected);
 }
 
@@ -77,9 +73,8 @@ TEST_F(CityPagesTest, TheEndingPageAsksForTheEndingCity) {
 TEST_F(CityPagesTest, TheConfirmationShowsBothCitiesAndTheQuestion) {
   run_with_keys("13BA");
   EXPECT_EQ(program.rows(1, 10),
-            (std::vector<std::string>{"", "Starting City Is", "  54 Spare 54", "", " Ending City Is",
-                                      "  53 Spare 53", "", "", "Is This a Correct Choice Y/N ?",
-                                      ""}));
+            (std::vector<std::string>{"", "Starting City Is", "  54 Spare 54", "", " Ending City Is", "  53 Spare 53",
+                                      "", "", "Is This a Correct Choice Y/N ?", ""}));
 }
 
 TEST_F(CityPagesTest, TheEndingPageOpensOnThePageOfTheStartingCity) {
@@ -110,10 +105,8 @@ TEST_P(ChosenCityTest, IsThePageBasePlusTheLetterNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CityPages, ChosenCityTest,
-                         ::testing::Values(PageAndLetter{"C", "   3 Charlie"},
-                                           PageAndLetter{"2m", "  39 Spare 39"},
-                                           PageAndLetter{"5Z", " 130 Spare 130"},
-                                           PageAndLetter{"9Z", " 234 Spare 234"},
+                         ::testing::Values(PageAndLetter{"C", "   3 Charlie"}, PageAndLetter{"2m", "  39 Spare 39"},
+                                           PageAndLetter{"5Z", " 130 Spare 130"}, PageAndLetter{"9Z", " 234 Spare 234"},
                                            PageAndLetter{"91A", "   1 Alpha"}),
                          [](const ::testing::TestParamInfo<PageAndLetter>& info) {
                            return std::string("keys_") + info.param.keys;

@@ -1,3 +1,5 @@
+#include "zor/route_planner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,16 +7,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "zor/route_planner.h"
 #include "zor_test_support.h"
 
 namespace zor::testing {
 namespace {
 
 // Text placed at `column` of a row, as the row reads without trailing blanks.
-std::string at_column(int column, const std::string& text) {
-  return std::string(column - 1, ' ') + text;
-}
+std::string at_column(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
 TEST(TitleScreenTest, ShowsTheTitleAndTheMenuAfterLoading) {
   ProgramFixture program;
@@ -94,17 +93,16 @@ TEST_P(CountedWaitTest, ReadsAKeyOnlyWithinItsPolls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyWait, CountedWaitTest,
-    ::testing::Values(CountedWait{7, 32222, 1, true}, CountedWait{7, 32222, 451108, true},
-                      CountedWait{7, 32222, 451109, false}, CountedWait{3, 32222, 193332, true},
-                      CountedWait{3, 32222, 193333, false}, CountedWait{7, 2222, 31108, true},
-                      CountedWait{7, 2222, 31109, false}),
-    [](const ::testing::TestParamInfo<CountedWait>& info) {
-      const CountedWait& wait = info.param;
-      return std::to_string(wait.repeats) + "_times_" + std::to_string(wait.poll_count) +
-             "_polls_key_at_" + std::to_string(wait.key_arrives_at_poll);
-    });
+INSTANTIATE_TEST_SUITE_P(KeyWait, CountedWaitTest,
+                         ::testing::Values(CountedWait{7, 32222, 1, true}, CountedWait{7, 32222, 451108, true},
+                                           CountedWait{7, 32222, 451109, false}, CountedWait{3, 32222, 193332, true},
+                                           CountedWait{3, 32222, 193333, false}, CountedWait{7, 2222, 31108, true},
+                                           CountedWait{7, 2222, 31109, false}),
+                         [](const ::testing::TestParamInfo<CountedWait>& info) {
+                           const CountedWait& wait = info.param;
+                           return std::to_string(wait.repeats) + "_times_" + std::to_string(wait.poll_count) +
+                                  "_polls_key_at_" + std::to_string(wait.key_arrives_at_poll);
+                         });
 
 struct PromptPosition {
   int position = 0;  // counted from 0 at row 2, column 5
@@ -128,9 +126,8 @@ TEST_P(IdlePromptTest, MovesOneColumnEvery222Polls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyWait, IdlePromptTest,
-                         ::testing::Values(PromptPosition{0, 5, 2}, PromptPosition{1, 6, 2},
-                                           PromptPosition{45, 50, 2}, PromptPosition{46, 5, 3},
-                                           PromptPosition{965, 50, 22},
+                         ::testing::Values(PromptPosition{0, 5, 2}, PromptPosition{1, 6, 2}, PromptPosition{45, 50, 2},
+                                           PromptPosition{46, 5, 3}, PromptPosition{965, 50, 22},
                                            PromptPosition{966, 5, 2}),
                          [](const ::testing::TestParamInfo<PromptPosition>& info) {
                            return "position_" + std::to_string(info.param.position);
@@ -154,12 +151,10 @@ TEST_P(LetterNumberTest, GivesTheLettersPlaceInTheAlphabet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyWait, LetterNumberTest,
-                         ::testing::Values(LetterKey{'A', true, 1}, LetterKey{'Z', true, 26},
-                                           LetterKey{'a', true, 1}, LetterKey{'m', true, 13},
-                                           LetterKey{'z', true, 26}, LetterKey{'H', true, 8},
-                                           LetterKey{'@', false}, LetterKey{'[', false},
-                                           LetterKey{'`', false}, LetterKey{'{', false},
-                                           LetterKey{'0', false}, LetterKey{0, false},
+                         ::testing::Values(LetterKey{'A', true, 1}, LetterKey{'Z', true, 26}, LetterKey{'a', true, 1},
+                                           LetterKey{'m', true, 13}, LetterKey{'z', true, 26}, LetterKey{'H', true, 8},
+                                           LetterKey{'@', false}, LetterKey{'[', false}, LetterKey{'`', false},
+                                           LetterKey{'{', false}, LetterKey{'0', false}, LetterKey{0, false},
                                            LetterKey{0x8E, false}),
                          [](const ::testing::TestParamInfo<LetterKey>& info) {
                            return "key_" + std::to_string(info.param.key);

@@ -10,9 +10,7 @@
 namespace zor::testing {
 namespace {
 
-std::string at_column(int column, const std::string& text) {
-  return std::string(column - 1, ' ') + text;
-}
+std::string at_column(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
 const std::vector<std::string> bravo_to_delta_report = {
     "Shortest route from:  Bravo",
@@ -44,8 +42,7 @@ const std::string bravo_to_delta_copy =
 
 class RouteReportTest : public ::testing::Test {
  protected:
-  explicit RouteReportTest(dos::HeadlessPrinter printer = dos::HeadlessPrinter::captured)
-      : program(printer) {
+  explicit RouteReportTest(dos::HeadlessPrinter printer = dos::HeadlessPrinter::captured) : program(printer) {
     program.write_five_city_network();
   }
 
@@ -55,9 +52,7 @@ class RouteReportTest : public ::testing::Test {
     EXPECT_TRUE(end.input_ended);
   }
 
-  std::vector<std::string> rows(int first_row, int last_row) const {
-    return program.rows(first_row, last_row);
-  }
+  std::vector<std::string> rows(int first_row, int last_row) const { return program.rows(first_row, last_row); }
 
   ProgramFixture program;
 };
@@ -70,18 +65,16 @@ TEST_F(RouteReportTest, ListsEachLegWithTheCityItLeavesThenTheTotal) {
 
 TEST_F(RouteReportTest, LowerCaseYesShowsTheRouteToo) {
   run_with_keys("1ADy");
-  EXPECT_EQ(rows(1, 8), (std::vector<std::string>{
-                            "Shortest route from:  Alpha", "To                 :  Delta",
-                            "Route   Miles    City", "US-66      30    Alpha",
-                            " ZO-0      20    Charlie", "Total      50    Delta",
-                            "P = Print, Any Other Key = Menu, Data Passes  4", ""}));
+  EXPECT_EQ(rows(1, 8), (std::vector<std::string>{"Shortest route from:  Alpha", "To                 :  Delta",
+                                                  "Route   Miles    City", "US-66      30    Alpha",
+                                                  " ZO-0      20    Charlie", "Total      50    Delta",
+                                                  "P = Print, Any Other Key = Menu, Data Passes  4", ""}));
 }
 
 TEST_F(RouteReportTest, AnUnreachableStartGivesOneLegAnd9999Miles) {
   run_with_keys("1EDY");
-  EXPECT_EQ(rows(4, 7), (std::vector<std::string>{
-                            " ZO-0       0    Echo", "Total    9999    Delta",
-                            "P = Print, Any Other Key = Menu, Data Passes  8", ""}));
+  EXPECT_EQ(rows(4, 7), (std::vector<std::string>{" ZO-0       0    Echo", "Total    9999    Delta",
+                                                  "P = Print, Any Other Key = Menu, Data Passes  8", ""}));
 }
 
 TEST_F(RouteReportTest, PrintsACopyAndShowsTheSameReportAgain) {
@@ -116,18 +109,16 @@ TEST(RouteReportLegTest, ARoadListedOnlyNearerTheEndShowsAsZoWithoutMiles) {
   program.write_network(network_file_text(2, {{"Alpha", {}}, {"Bravo", {{1, 10, 45}}}}));
   program.console.type("1ABY");
   EXPECT_TRUE(program.run_program().input_ended);
-  EXPECT_EQ(program.rows(4, 5),
-            (std::vector<std::string>{" ZO-0       0    Alpha", "Total      45    Bravo"}));
+  EXPECT_EQ(program.rows(4, 5), (std::vector<std::string>{" ZO-0       0    Alpha", "Total      45    Bravo"}));
 }
 
 TEST(RouteReportLegTest, ANegativeRoadIsAUsHighwayAndOnlyTheLastMatchingRoadCounts) {
   ProgramFixture program;
-  program.write_network(network_file_text(
-      2, {{"Alpha", {{2, 5, 70}, {2, -66, 60}}}, {"Bravo", {{1, 5, 70}, {1, -66, 60}}}}));
+  program.write_network(
+      network_file_text(2, {{"Alpha", {{2, 5, 70}, {2, -66, 60}}}, {"Bravo", {{1, 5, 70}, {1, -66, 60}}}}));
   program.console.type("1ABY");
   EXPECT_TRUE(program.run_program().input_ended);
-  EXPECT_EQ(program.rows(4, 5),
-            (std::vector<std::string>{"US-66      60    Alpha", "Total      60    Bravo"}));
+  EXPECT_EQ(program.rows(4, 5), (std::vector<std::string>{"US-66      60    Alpha", "Total      60    Bravo"}));
 }
 
 class AbsentPrinterTest : public RouteReportTest {
@@ -137,10 +128,9 @@ class AbsentPrinterTest : public RouteReportTest {
 
 TEST_F(AbsentPrinterTest, ShowsThePrinterErrorBelowTheHeaderAndPrintsNothing) {
   run_with_keys("1BDYP");
-  EXPECT_EQ(rows(1, 5), (std::vector<std::string>{
-                            "Shortest route from:  Bravo", "To                 :  Delta",
-                            "Route   Miles    City",
-                            "printer ERROR, turn printer ON and try again", ""}));
+  EXPECT_EQ(rows(1, 5),
+            (std::vector<std::string>{"Shortest route from:  Bravo", "To                 :  Delta",
+                                      "Route   Miles    City", "printer ERROR, turn printer ON and try again", ""}));
   EXPECT_EQ(program.console.printer_bytes(), "");
 }
 
@@ -154,8 +144,7 @@ struct RefusedPair {
   std::vector<std::string> report_rows;
 };
 
-class RefusedPairTest : public RouteReportTest,
-                        public ::testing::WithParamInterface<RefusedPair> {};
+class RefusedPairTest : public RouteReportTest, public ::testing::WithParamInterface<RefusedPair> {};
 
 TEST_P(RefusedPairTest, ShowsItsReportAndNoRoute) {
   run_with_keys(GetParam().keys);
@@ -166,16 +155,11 @@ TEST_P(RefusedPairTest, ShowsItsReportAndNoRoute) {
 
 INSTANTIATE_TEST_SUITE_P(
     RouteEnds, RefusedPairTest,
-    ::testing::Values(
-        RefusedPair{"1AAY",
-                    {"Start and End may not be the same", "", "1 Alpha", "", " 1 Alpha"}},
-        RefusedPair{"1ZZY",
-                    {"Start and End may not be the same", "", "26 Spare 26", "", " 26 Spare 26"}},
-        RefusedPair{"1YZY", {"STARTING city is past REAL data count", "", "25 Spare 25"}},
-        RefusedPair{"1EFY", {"ENDING city is past REAL data count", "", "6 Spare 6"}}),
-    [](const ::testing::TestParamInfo<RefusedPair>& info) {
-      return std::string("keys_") + info.param.keys;
-    });
+    ::testing::Values(RefusedPair{"1AAY", {"Start and End may not be the same", "", "1 Alpha", "", " 1 Alpha"}},
+                      RefusedPair{"1ZZY", {"Start and End may not be the same", "", "26 Spare 26", "", " 26 Spare 26"}},
+                      RefusedPair{"1YZY", {"STARTING city is past REAL data count", "", "25 Spare 25"}},
+                      RefusedPair{"1EFY", {"ENDING city is past REAL data count", "", "6 Spare 6"}}),
+    [](const ::testing::TestParamInfo<RefusedPair>& info) { return std::string("keys_") + info.param.keys; });
 
 TEST_F(RouteReportTest, AKeyEndsTheRefusalAndTheStartingPageFollows) {
   run_with_keys("1AAYX");

@@ -1,8 +1,9 @@
+#include "zor/route_search.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "zor/route_search.h"
 #include "zor_test_support.h"
 
 namespace zor::testing {

@@ -80,9 +80,7 @@ std::string without_trailing_blanks(std::string row) {
 ProgramFixture::ProgramFixture(dos::HeadlessPrinter printer, std::size_t memory_bytes)
     : directory(), console(settings_for(directory, memory_bytes), printer) {}
 
-void ProgramFixture::write_five_city_network() const {
-  write_network(network_file_text(5, five_city_network()));
-}
+void ProgramFixture::write_five_city_network() const { write_network(network_file_text(5, five_city_network())); }
 
 dos::ProgramEnd ProgramFixture::run_program() {
   return console.run([] { run_route_planner(); });
