@@ -19,8 +19,6 @@ std::string city_row(const std::string& left, const std::string& right) {
   return row + right;
 }
 
-std::string spare(int record) { return "Spare " + std::to_string(record); }
-
 class CityPagesTest : public ::testing::Test {
  protected:
   CityPagesTest() { program.write_five_city_network(); }
@@ -37,30 +35,10 @@ class CityPagesTest : public ::testing::Test {
   ProgramFixture program;
 };
 
-TEST_F(CityPagesTest, TheStartingPageListsTwoColumnsOf13Cities) {
-  run_with_keys("1");
-  std::vector<std::string> expected = {
-      at_column(21, "  Select BEGINNING City"),
-      at_column(21, "--------  Page-1  --------"),
-      "",
-      city_row("<A> 1 Alpha", "<N> 14 Spare 14"),
-      city_row("<B> 2 Bravo", "<O> 15 Spare 15"),
-      city_row("<C> 3 Charlie", "<P> 16 Spare 16"),
-      city_row("<D> 4 Delta", "<Q> 17 Spare 17"),
-      city_row("<E> 5 Echo", "<R> 18 Spare 18"),
-  };
-  const std::string letters = "FGHIJKLM";
-  for (int index = 0; index < 8; ++index) {
-    const int left_city = 6 + index;
-    expected.push_back(
-        city_row(std::string("<") + letters[index] + "> " + std::to_string(left_city) + " " + spare(left_city),
-                 std::string("<") + static_cast<char>('S' + index) + "> " + std::to_string(left_city + 13) + " " +
-                     spare(left_city + 13)));
-  }
-  expected.insert(expected.end(), {"", "", "", at_column(12, "          Press <0> to return to Menu"),
-                                   at_column(12, "  Press <1> thru <9> to see different cities"),
-                                   at_column(12, "   Type in a letter to select STARTING city"), "", "", ""});
-  EXPECT_EQ(program.rows(1, 25), expected);
+TEST(CityPageScreenTest, TheStartingPageListsTwoColumnsOf13Cities) {
+  const test_support::ProgramRun run = run_zor("1");
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, golden_screen("starting_page"));
 }
 
 TEST_F(CityPagesTest, TheEndingPageAsksForTheEndingCity) {

@@ -16,26 +16,9 @@ namespace {
 std::string at_column(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
 TEST(TitleScreenTest, ShowsTheTitleAndTheMenuAfterLoading) {
-  ProgramFixture program;
-  program.write_five_city_network();
-  const dos::ProgramEnd end = program.run_program();
-  EXPECT_TRUE(end.input_ended);
-  const std::vector<std::string> rows = program.rows(1, 25);
-  EXPECT_EQ(rows[0], "");
-  EXPECT_EQ(rows[1], at_column(22, "    ZOR = Roadwise"));
-  EXPECT_EQ(rows[2], "");
-  EXPECT_EQ(rows[3], at_column(22, "  ------------------------------------------"));
-  EXPECT_EQ(rows[16], "");
-  EXPECT_EQ(rows[17], "");
-  EXPECT_EQ(rows[18], at_column(22, "    Press <0> to Exit to DOS"));
-  EXPECT_EQ(rows[19], "");
-  EXPECT_EQ(rows[20], at_column(22, "    Press <1> to enter cities"));
-  for (int row = 22; row <= 25; ++row) {
-    EXPECT_EQ(rows[row - 1], "") << "row " << row;
-  }
-  for (int row = 4; row <= 16; ++row) {
-    EXPECT_LE(rows[row - 1].size(), 69u) << "row " << row << " leaves the title window";
-  }
+  const test_support::ProgramRun run = run_zor("");
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, golden_screen("title"));
 }
 
 TEST(TitleScreenTest, ZeroEndsAtTheDosPromptWithExitCode0) {

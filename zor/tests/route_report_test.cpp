@@ -12,18 +12,6 @@ namespace {
 
 std::string at_column(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
-const std::vector<std::string> bravo_to_delta_report = {
-    "Shortest route from:  Bravo",
-    "To                 :  Delta",
-    "Route   Miles    City",
-    " I-10      45    Bravo",
-    "US-66      30    Alpha",
-    " ZO-0      20    Charlie",
-    "Total      95    Delta",
-    "P = Print, Any Other Key = Menu, Data Passes  6",
-    "",
-};
-
 // Every line feed of the copy, those of the names included, reaches the
 // printer as CR LF.
 const std::string bravo_to_delta_copy =
@@ -57,36 +45,34 @@ class RouteReportTest : public ::testing::Test {
   ProgramFixture program;
 };
 
-TEST_F(RouteReportTest, ListsEachLegWithTheCityItLeavesThenTheTotal) {
-  run_with_keys("1BDY");
-  EXPECT_EQ(rows(1, 9), bravo_to_delta_report);
-  EXPECT_EQ(program.console.printer_bytes(), "");
+struct ReportScreenCase {
+  std::string keys;
+  std::string golden;
+  int copies_printed = 0;
+};
+
+class ReportScreenTest : public ::testing::TestWithParam<ReportScreenCase> {};
+
+// Each copy printed shows the same report again.
+TEST_P(ReportScreenTest, ListsEachLegWithTheCityItLeavesThenTheTotal) {
+  const test_support::ProgramRun run = run_zor(GetParam().keys);
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, golden_screen(GetParam().golden));
+  std::string copies;
+  for (int copy = 0; copy < GetParam().copies_printed; ++copy) copies += bravo_to_delta_copy;
+  EXPECT_EQ(run.printer_bytes, copies);
 }
 
-TEST_F(RouteReportTest, LowerCaseYesShowsTheRouteToo) {
-  run_with_keys("1ADy");
-  EXPECT_EQ(rows(1, 8), (std::vector<std::string>{"Shortest route from:  Alpha", "To                 :  Delta",
-                                                  "Route   Miles    City", "US-66      30    Alpha",
-                                                  " ZO-0      20    Charlie", "Total      50    Delta",
-                                                  "P = Print, Any Other Key = Menu, Data Passes  4", ""}));
-}
+INSTANTIATE_TEST_SUITE_P(Routes, ReportScreenTest,
+                         ::testing::Values(ReportScreenCase{"1BDY", "bravo_to_delta"},
+                                           ReportScreenCase{"1ADy", "alpha_to_delta"},
+                                           ReportScreenCase{"1BDYP", "bravo_to_delta", 1},
+                                           ReportScreenCase{"1BDYPp", "bravo_to_delta", 2}));
 
 TEST_F(RouteReportTest, AnUnreachableStartGivesOneLegAnd9999Miles) {
   run_with_keys("1EDY");
   EXPECT_EQ(rows(4, 7), (std::vector<std::string>{" ZO-0       0    Echo", "Total    9999    Delta",
                                                   "P = Print, Any Other Key = Menu, Data Passes  8", ""}));
-}
-
-TEST_F(RouteReportTest, PrintsACopyAndShowsTheSameReportAgain) {
-  run_with_keys("1BDYP");
-  EXPECT_EQ(program.console.printer_bytes(), bravo_to_delta_copy);
-  EXPECT_EQ(rows(1, 9), bravo_to_delta_report);
-}
-
-TEST_F(RouteReportTest, EachPOrLowerCasePPrintsAnotherCopy) {
-  run_with_keys("1BDYPp");
-  EXPECT_EQ(program.console.printer_bytes(), bravo_to_delta_copy + bravo_to_delta_copy);
-  EXPECT_EQ(rows(1, 9), bravo_to_delta_report);
 }
 
 TEST_F(RouteReportTest, AnyOtherKeyReturnsToTheStartingPage) {
