@@ -29,12 +29,6 @@ std::string patterned_row(int row, int columns) {
   return text;
 }
 
-std::string read_golden(const std::string& name) {
-  std::ifstream file(std::string{LASERGRAPHY_GOLDEN_DIR} + "/" + name, std::ios::binary);
-  EXPECT_TRUE(file) << name;
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 using TextPrintTest = PrintTest;
 
 TEST_F(TextPrintTest, ColourScreenOfEightyByTwentyFivePrintsRowsThenFormFeed) {
