@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lasergraphy/tests/golden_streams.h"
 #include "lasergraphy/tests/print_fixture.h"
 
 namespace lasergraphy::testing {

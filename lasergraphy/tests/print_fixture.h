@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,13 +78,6 @@ inline void fill_patterned_page(ScreenSnapshot& screen, TextMemory memory, std::
       put_cell(screen, memory, offset, patterned_character(row, column), 0x07);
     }
   }
-}
-
-// A printer stream of lasergraphy/tests/golden, read whole.
-inline std::string read_golden(const std::string& name) {
-  std::ifstream file(std::string{LASERGRAPHY_GOLDEN_DIR} + "/" + name, std::ios::binary);
-  EXPECT_TRUE(file) << name;
-  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 inline std::string as_text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }

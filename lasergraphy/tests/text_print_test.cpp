@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "lasergraphy/tests/golden_streams.h"
 #include "lasergraphy/tests/print_fixture.h"
 
 namespace lasergraphy::testing {
