@@ -49,6 +49,7 @@ ProgramRun run_program(const std::function<void()>& program, const std::vector<S
     }
     const dos::ProgramEnd end = console.run(program);
     for (int row = 1; row <= dos::screen_rows; ++row) run.screen_rows.push_back(console.row_text(row));
+    run.screen_text = console.screen_text();
     run.exit_code = end.exit_code;
     run.input_ended = end.input_ended;
     run.printer_bytes = console.printer_bytes();

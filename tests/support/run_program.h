@@ -38,6 +38,9 @@ struct RunSettings {
 struct ProgramRun {
   // The 25 screen rows as UTF-8 text, 80 columns each.
   std::vector<std::string> screen_rows;
+  // The screen as UTF-8 rows without trailing blanks, each ending in "\n",
+  // trailing empty rows left out: what a piped run prints at its end.
+  std::string screen_text;
   // Every file in the folder afterwards, those of subfolders by their
   // relative path.
   Files files;
