@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "quilldex/error_display.h"
 #include "quilldex/fatal_error.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "zor/route_planner.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {

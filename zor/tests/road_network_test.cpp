@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {

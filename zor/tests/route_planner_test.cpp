@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {

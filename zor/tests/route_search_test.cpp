@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "zor/road_network.h"
 #include "zor/route_search.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {

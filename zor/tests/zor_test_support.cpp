@@ -1,4 +1,4 @@
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 #include <stdlib.h>
 
