@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <vector>
 
-#include "console/code_page_437.h"
-#include "console/host_files.h"
 #include "console/platform_state.h"
+#include "console/text_formatting.h"
 
 namespace dos {
 namespace {
@@ -17,10 +15,6 @@ constexpr std::uint8_t backspace = 8;
 constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t end_of_file_key = 26;  // Ctrl-Z
-
-// A screen made within this time after a key is never shown half made.
-constexpr std::chrono::milliseconds redraw_interval{100};
-constexpr int work_calls_per_clock_reading = 64;
 
 void put_cell(PlatformState& state, int column, int row, std::uint8_t character) {
   std::size_t offset = cell_offset(column, row);
@@ -161,52 +155,6 @@ void erase_last_character(std::string& line) {
 }
 
 }  // namespace
-
-ScreenImage blank_screen() {
-  ScreenImage screen;
-  for (std::size_t offset = 0; offset < screen.cells.size(); offset += 2) {
-    screen.cells[offset] = blank;
-    screen.cells[offset + 1] = 0x07;
-  }
-  return screen;
-}
-
-void note_work(PlatformState& state) {
-  if (++state.work_calls_since_clock < work_calls_per_clock_reading) return;
-  state.work_calls_since_clock = 0;
-  auto now = std::chrono::steady_clock::now();
-  if (now < state.redraw_due) return;
-  state.redraw_due = now + redraw_interval;
-  place_cursor_in_image(state);
-  state.backend->present_during_work(state.screen);
-}
-
-void place_cursor_in_image(PlatformState& state) {
-  state.screen.cursor_column = state.window.left + state.cursor_column - 1;
-  state.screen.cursor_row = state.window.top + state.cursor_row - 1;
-}
-
-std::string row_of_screen(const ScreenImage& screen, int row) {
-  std::string bytes;
-  for (int column = 1; column <= screen_columns; ++column) {
-    bytes.push_back(static_cast<char>(screen.cells[cell_offset(column, row)]));
-  }
-  return bytes;
-}
-
-std::string screen_as_text(const ScreenImage& screen) {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= screen_rows; ++row) {
-    std::string bytes = row_of_screen(screen, row);
-    std::size_t last = bytes.find_last_not_of(std::string_view(" \0", 2));
-    bytes.resize(last == std::string::npos ? 0 : last + 1);
-    rows.push_back(utf8_of_code_page_437(bytes));
-  }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::string text;
-  for (const std::string& row : rows) text += row + "\n";
-  return text;
-}
 
 void set_window(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left || bottom < top) return;

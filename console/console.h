@@ -9,31 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/scan_codes.h"
+#include "console/screen_image.h"
+
 namespace dos {
-
-inline constexpr int screen_columns = 80;
-inline constexpr int screen_rows = 25;
-inline constexpr int video_memory_bytes = screen_columns * screen_rows * 2;
-
-// Scan codes that follow the 0 of a key without a character.
-namespace scan_code {
-inline constexpr int f1 = 59;  // F1 to F10 are 59 to 68
-inline constexpr int f10 = 68;
-inline constexpr int home = 71;
-inline constexpr int up = 72;
-inline constexpr int page_up = 73;
-inline constexpr int left = 75;
-inline constexpr int right = 77;
-inline constexpr int end = 79;
-inline constexpr int down = 80;
-inline constexpr int page_down = 81;
-inline constexpr int insert = 82;
-inline constexpr int del = 83;
-inline constexpr int ctrl_left = 115;
-inline constexpr int ctrl_right = 116;
-inline constexpr int ctrl_end = 117;
-inline constexpr int ctrl_home = 119;
-}  // namespace scan_code
 
 inline constexpr int escape_key = 27;
 

@@ -1,40 +1,35 @@
 // The seam between the console and what shows it: the real terminal, keys
 // read from a pipe, or the headless console of the tests. Backends hold no
 // screen state the console needs; they only show it and deliver keys.
+//
+// Two events leave the program's code by exceptions, thrown from inside a
+// console call and caught where the program was started. When the keyboard
+// input has ended, poll_key or wait_key throws InputEnded through the
+// program (read_console_line catches it to hand back the line typed so
+// far); the start of a program run then ends it with its own exit code. A
+// real program's end_program never returns: it exits the process. The
+// headless console's end_program throws its own ProgramExit, which
+// HeadlessConsole::run catches, so that a test goes on after the program.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/screen_image.h"
 
 namespace dos {
 
-// What a backend shows: the video memory, the cursor and its visibility.
-struct ScreenImage {
-  std::array<std::uint8_t, video_memory_bytes> cells{};
-  int cursor_column = 1;  // screen coordinates
-  int cursor_row = 1;
-  bool cursor_visible = true;
-  bool blinking = true;
-};
-
-// Byte offset of the cell (column, row) in the video memory.
-constexpr std::size_t cell_offset(int column, int row) {
-  return static_cast<std::size_t>((row - 1) * screen_columns + (column - 1)) * 2;
-}
-// A screen row's characters as code page 437 bytes.
-std::string row_of_screen(const ScreenImage& screen, int row);
-// The screen as UTF-8 rows without trailing blanks, each ending in "\n",
-// trailing empty rows left out.
-std::string screen_as_text(const ScreenImage& screen);
-
-// Thrown when the keyboard input has ended while the program waits for a key.
+// Thrown when the keyboard input has ended and no key can come any more.
 struct InputEnded {};
+
+// Takes the printer's bytes when the settings name no printer target.
+class PrinterCapture {
+ public:
+  virtual ~PrinterCapture() = default;
+  // Keeps the bytes; never fails.
+  virtual void receive(std::string_view bytes) = 0;
+};
 
 class ConsoleBackend {
  public:
@@ -44,14 +39,21 @@ class ConsoleBackend {
   // Shows the screen now, while the program works without looking at the
   // keyboard; called at most every tenth of a second of such work.
   virtual void present_during_work(const ScreenImage& screen) = 0;
-  // One keyboard poll: a key if one has arrived. Costs the poll time.
+  // One keyboard poll: a key if one has arrived, costing the poll time;
+  // throws InputEnded when no key can come any more.
   virtual std::optional<DosKey> poll_key() = 0;
   // Waits for the next key; throws InputEnded when none can come.
   virtual DosKey wait_key() = 0;
+  // Sounds the bell, or counts it where there is no speaker.
   virtual void sound_bell() = 0;
+  // Hands the screen to the print-screen handler, without waiting for it.
   virtual void request_print_screen(const ScreenImage& screen) = 0;
+  // Where the printer's bytes go when no target is set: a capture that the
+  // backend owns, or nullptr for no printer at all (its status is then not
+  // ready).
+  virtual PrinterCapture* captured_printer() = 0;
   // Ends the program with its exit code; the last screen stays visible and
-  // a non-empty notice goes to standard error.
+  // a non-empty notice goes to standard error. Never returns.
   [[noreturn]] virtual void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) = 0;
 };
 

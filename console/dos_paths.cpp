@@ -1,10 +1,11 @@
 #include "console/dos_paths.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 
-#include "console/system_services.h"
+#include "console/result_codes.h"
 
 namespace dos {
 namespace {
@@ -32,13 +33,26 @@ std::string name_characters(std::string_view text, std::size_t most) {
   return kept;
 }
 
-// LONGNAME.TEXT becomes LONGNA~1.TEX, the number chosen so that no other
-// name of the directory is hidden by it.
+// Four hexadecimal digits that depend on the host name alone.
+std::string name_hash(const std::string& host_name) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (char character : host_name) hash = (hash ^ static_cast<unsigned char>(character)) * 16777619u;
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::string hex;
+  for (int shift = 12; shift >= 0; shift -= 4) hex.push_back(digits[((hash ^ (hash >> 16)) >> shift) & 0xF]);
+  return hex;
+}
+
+// LONGNAME.TEXT becomes LOnnnn~1.TEX, nnnn a hash of the whole name, so that
+// the alias stays the same while other names of the directory come and go:
+// a path a program holds never moves to another file. Only when two names
+// give the same alias does the number after the "~" tell them apart.
 std::string make_alias(const std::string& host_name, std::set<std::string>& taken) {
   std::size_t dot = host_name.find_last_of('.');
   bool has_extension = dot != std::string::npos && dot != 0;
-  std::string base = name_characters(has_extension ? host_name.substr(0, dot) : host_name, 6);
-  if (base.empty()) base = "FILE";
+  std::string base = name_characters(has_extension ? host_name.substr(0, dot) : host_name, 2);
+  if (base.empty()) base = "F";
+  base += name_hash(host_name);
   std::string extension = has_extension ? name_characters(host_name.substr(dot + 1), 3) : "";
   for (int number = 1;; ++number) {
     std::string suffix = std::to_string(number);

@@ -13,7 +13,7 @@
 
 #include "console/dos_paths.h"
 #include "console/host_files.h"
-#include "console/system_services.h"
+#include "console/result_codes.h"
 
 namespace dos {
 namespace {

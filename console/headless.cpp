@@ -28,6 +28,7 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
   std::uint64_t polls = 0;
   int bells = 0;
   int print_screen_requests = 0;
+  bool captures_printer = true;
   std::string printer_bytes;
 
   void present(const ScreenImage&) override {}
@@ -48,6 +49,7 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
 
   void sound_bell() override { ++bells; }
   void request_print_screen(const ScreenImage&) override { ++print_screen_requests; }
+  PrinterCapture* captured_printer() override { return captures_printer ? this : nullptr; }
   [[noreturn]] void end_program(const ScreenImage&, int exit_code, std::string_view) override {
     throw ProgramExit{exit_code};
   }
@@ -71,7 +73,7 @@ HeadlessConsole::HeadlessConsole(PlatformSettings settings, HeadlessPrinter prin
   auto state = std::make_unique<PlatformState>();
   state->settings = std::move(settings);
   auto backend = std::make_unique<HeadlessBackend>();
-  if (printer == HeadlessPrinter::captured) state->printer_capture = backend.get();
+  backend->captures_printer = printer == HeadlessPrinter::captured;
   if (printer != HeadlessPrinter::from_settings) state->settings.lpt1.clear();
   state->backend = std::move(backend);
   start_file_system(*state);

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform_settings.h"
+#include "console/platform_settings.h"
 
 namespace dos {
 

@@ -3,10 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <vector>
 
-#include "console/system_services.h"
+#include "console/result_codes.h"
 
 namespace dos {
 
@@ -45,17 +43,6 @@ int dos_result_of_open_error(int error_number) {
 
 int dos_result_of_write_error(int error_number) {
   return error_number == EBADF ? result::invalid_handle : result::disk_write_error;
-}
-
-std::string format_arguments(const char* format, std::va_list arguments) {
-  std::va_list measuring;
-  va_copy(measuring, arguments);
-  int length = std::vsnprintf(nullptr, 0, format, measuring);
-  va_end(measuring);
-  if (length <= 0) return {};
-  std::vector<char> text(static_cast<std::size_t>(length) + 1);
-  std::vsnprintf(text.data(), text.size(), format, arguments);
-  return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
 }  // namespace dos

@@ -3,9 +3,7 @@
 
 #include <sys/types.h>
 
-#include <cstdarg>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace dos {
@@ -15,7 +13,5 @@ ssize_t read_retrying(int descriptor, void* buffer, std::size_t count);
 int write_all(int descriptor, std::string_view bytes);
 int dos_result_of_open_error(int error_number);
 int dos_result_of_write_error(int error_number);
-// printf-style formatting into a string.
-std::string format_arguments(const char* format, std::va_list arguments);
 
 }  // namespace dos

@@ -4,12 +4,13 @@
 #include <optional>
 
 #include "console/code_page_437.h"
+#include "console/scan_codes.h"
 
 namespace dos {
 namespace {
 
-DosKey extended(int scan) { return {DosKey::Kind::extended, 0, static_cast<std::uint8_t>(scan)}; }
-DosKey character(int code) { return {DosKey::Kind::character, static_cast<std::uint8_t>(code), 0}; }
+constexpr DosKey extended(int scan) { return {DosKey::Kind::extended, 0, static_cast<std::uint8_t>(scan)}; }
+constexpr DosKey character(int code) { return {DosKey::Kind::character, static_cast<std::uint8_t>(code), 0}; }
 constexpr DosKey print_screen_key{DosKey::Kind::print_screen, 0, 0};
 
 // Escape sequences of xterm, VT220, rxvt, the Linux console, tmux and screen.
@@ -18,74 +19,77 @@ struct Sequence {
   DosKey key;
 };
 
+// clang-format off
 const std::array sequences = {
+    //       bytes after Esc   key
     // Cursor keys, normal and application mode.
-    Sequence{"[A", extended(72)},
-    Sequence{"[B", extended(80)},
-    Sequence{"[C", extended(77)},
-    Sequence{"[D", extended(75)},
-    Sequence{"OA", extended(72)},
-    Sequence{"OB", extended(80)},
-    Sequence{"OC", extended(77)},
-    Sequence{"OD", extended(75)},
+    Sequence{"[A",             extended(scan_code::up)},
+    Sequence{"[B",             extended(scan_code::down)},
+    Sequence{"[C",             extended(scan_code::right)},
+    Sequence{"[D",             extended(scan_code::left)},
+    Sequence{"OA",             extended(scan_code::up)},
+    Sequence{"OB",             extended(scan_code::down)},
+    Sequence{"OC",             extended(scan_code::right)},
+    Sequence{"OD",             extended(scan_code::left)},
     // Home and End: xterm, application mode, VT220/screen/tmux, rxvt.
-    Sequence{"[H", extended(71)},
-    Sequence{"[F", extended(79)},
-    Sequence{"OH", extended(71)},
-    Sequence{"OF", extended(79)},
-    Sequence{"[1~", extended(71)},
-    Sequence{"[4~", extended(79)},
-    Sequence{"[7~", extended(71)},
-    Sequence{"[8~", extended(79)},
+    Sequence{"[H",             extended(scan_code::home)},
+    Sequence{"[F",             extended(scan_code::end)},
+    Sequence{"OH",             extended(scan_code::home)},
+    Sequence{"OF",             extended(scan_code::end)},
+    Sequence{"[1~",            extended(scan_code::home)},
+    Sequence{"[4~",            extended(scan_code::end)},
+    Sequence{"[7~",            extended(scan_code::home)},
+    Sequence{"[8~",            extended(scan_code::end)},
     // Insert, Delete, Page Up, Page Down.
-    Sequence{"[2~", extended(82)},
-    Sequence{"[3~", extended(83)},
-    Sequence{"[5~", extended(73)},
-    Sequence{"[6~", extended(81)},
+    Sequence{"[2~",            extended(scan_code::insert)},
+    Sequence{"[3~",            extended(scan_code::del)},
+    Sequence{"[5~",            extended(scan_code::page_up)},
+    Sequence{"[6~",            extended(scan_code::page_down)},
     // F1 to F4: xterm, VT220/rxvt, the Linux console (which also sends F5).
-    Sequence{"OP", extended(59)},
-    Sequence{"OQ", extended(60)},
-    Sequence{"OR", extended(61)},
-    Sequence{"OS", extended(62)},
-    Sequence{"[11~", extended(59)},
-    Sequence{"[12~", extended(60)},
-    Sequence{"[13~", extended(61)},
-    Sequence{"[14~", extended(62)},
-    Sequence{"[[A", extended(59)},
-    Sequence{"[[B", extended(60)},
-    Sequence{"[[C", extended(61)},
-    Sequence{"[[D", extended(62)},
-    Sequence{"[[E", extended(63)},
+    Sequence{"OP",             extended(scan_code::f1)},
+    Sequence{"OQ",             extended(scan_code::f2)},
+    Sequence{"OR",             extended(scan_code::f3)},
+    Sequence{"OS",             extended(scan_code::f4)},
+    Sequence{"[11~",           extended(scan_code::f1)},
+    Sequence{"[12~",           extended(scan_code::f2)},
+    Sequence{"[13~",           extended(scan_code::f3)},
+    Sequence{"[14~",           extended(scan_code::f4)},
+    Sequence{"[[A",            extended(scan_code::f1)},
+    Sequence{"[[B",            extended(scan_code::f2)},
+    Sequence{"[[C",            extended(scan_code::f3)},
+    Sequence{"[[D",            extended(scan_code::f4)},
+    Sequence{"[[E",            extended(scan_code::f5)},
     // F5 to F11.
-    Sequence{"[15~", extended(63)},
-    Sequence{"[17~", extended(64)},
-    Sequence{"[18~", extended(65)},
-    Sequence{"[19~", extended(66)},
-    Sequence{"[20~", extended(67)},
-    Sequence{"[21~", extended(68)},
-    Sequence{"[23~", extended(133)},
+    Sequence{"[15~",           extended(scan_code::f5)},
+    Sequence{"[17~",           extended(scan_code::f6)},
+    Sequence{"[18~",           extended(scan_code::f7)},
+    Sequence{"[19~",           extended(scan_code::f8)},
+    Sequence{"[20~",           extended(scan_code::f9)},
+    Sequence{"[21~",           extended(scan_code::f10)},
+    Sequence{"[23~",           extended(scan_code::f11)},
     // F12 stands in for Print Screen, which most terminals keep to themselves.
-    Sequence{"[24~", print_screen_key},
-    Sequence{"[57361u", print_screen_key},
+    Sequence{"[24~",           print_screen_key},
+    Sequence{"[57361u",        print_screen_key},
     // Ctrl with the cursor keys: xterm and tmux, then rxvt.
-    Sequence{"[1;5D", extended(115)},
-    Sequence{"[1;5C", extended(116)},
-    Sequence{"[1;5F", extended(117)},
-    Sequence{"[1;5H", extended(119)},
-    Sequence{"[1;5A", extended(141)},
-    Sequence{"[1;5B", extended(145)},
-    Sequence{"[5;5~", extended(132)},
-    Sequence{"[6;5~", extended(118)},
-    Sequence{"Od", extended(115)},
-    Sequence{"Oc", extended(116)},
-    Sequence{"[8^", extended(117)},
-    Sequence{"[7^", extended(119)},
-    Sequence{"[5^", extended(132)},
-    Sequence{"[6^", extended(118)},
+    Sequence{"[1;5D",          extended(scan_code::ctrl_left)},
+    Sequence{"[1;5C",          extended(scan_code::ctrl_right)},
+    Sequence{"[1;5F",          extended(scan_code::ctrl_end)},
+    Sequence{"[1;5H",          extended(scan_code::ctrl_home)},
+    Sequence{"[1;5A",          extended(scan_code::ctrl_up)},
+    Sequence{"[1;5B",          extended(scan_code::ctrl_down)},
+    Sequence{"[5;5~",          extended(scan_code::ctrl_page_up)},
+    Sequence{"[6;5~",          extended(scan_code::ctrl_page_down)},
+    Sequence{"Od",             extended(scan_code::ctrl_left)},
+    Sequence{"Oc",             extended(scan_code::ctrl_right)},
+    Sequence{"[8^",            extended(scan_code::ctrl_end)},
+    Sequence{"[7^",            extended(scan_code::ctrl_home)},
+    Sequence{"[5^",            extended(scan_code::ctrl_page_up)},
+    Sequence{"[6^",            extended(scan_code::ctrl_page_down)},
     // Shift-Tab; the keypad's Enter in application mode.
-    Sequence{"[Z", extended(15)},
-    Sequence{"OM", character(13)},
+    Sequence{"[Z",             extended(scan_code::shift_tab)},
+    Sequence{"OM",             character('\r')},
 };
+// clang-format on
 
 // Scan codes of Alt with a letter, "a" to "z" (Esc followed by the letter).
 constexpr std::array<int, 26> alt_letter_scan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,

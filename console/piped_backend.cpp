@@ -1,12 +1,13 @@
-// Keys from a pipe or a file: nothing is drawn while the program runs; its
-// last screen is written to standard output as text when it ends.
+#include "console/piped_backend.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "console/end_notices.h"
 #include "console/host_files.h"
 #include "console/key_reader.h"
-#include "console/stream_backends.h"
+#include "console/print_screen_request.h"
 
 namespace dos {
 namespace {
@@ -26,6 +27,7 @@ class PipedBackend final : public ConsoleBackend {
 
   void sound_bell() override {}
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
+  PrinterCapture* captured_printer() override { return nullptr; }
 
   [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
     keyboard_.give_back_unused_bytes();

@@ -6,74 +6,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
+#include "console/piped_backend.h"
 #include "console/platform_state.h"
-#include "console/printer.h"
-#include "console/stream_backends.h"
+#include "console/system_services.h"
+#include "console/terminal_backend.h"
 
 namespace dos {
 namespace {
 
-std::unique_ptr<PlatformState>& installed_platform() {
-  static std::unique_ptr<PlatformState> state;
-  return state;
-}
-
 const char* program_name() { return program_invocation_short_name; }
 
-bool is_inside(const std::string& host_path, const std::string& directory) {
-  if (directory == "/") return true;
-  return host_path == directory || host_path.starts_with(directory + "/");
-}
-
 }  // namespace
-
-PlatformState& platform() { return *installed_platform(); }
-bool platform_installed() { return installed_platform() != nullptr; }
-
-std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> state) {
-  std::swap(installed_platform(), state);
-  return state;
-}
-
-void register_open_file(const void* file, std::function<void()> flush) {
-  if (platform_installed()) platform().open_file_flushers[file] = std::move(flush);
-}
-
-void unregister_open_file(const void* file) {
-  if (platform_installed()) platform().open_file_flushers.erase(file);
-}
-
-void start_file_system(PlatformState& state) {
-  std::error_code error;
-  std::string start = state.settings.start_directory.empty() ? std::filesystem::current_path(error).string()
-                                                             : state.settings.start_directory;
-  start = std::filesystem::weakly_canonical(start, error).string();
-  std::size_t best_length = 0;
-  for (auto& [letter, directory] : state.settings.drive_directories) {
-    std::string root = std::filesystem::weakly_canonical(directory, error).string();
-    directory = root;
-    if (is_inside(start, root) && (best_length == 0 || root.size() > best_length)) {
-      best_length = root.size();
-      state.current_drive = letter;
-    }
-  }
-  if (best_length > 0) {
-    const std::string& root = state.settings.drive_directories[state.current_drive];
-    std::vector<std::string> components;
-    for (const auto& part : std::filesystem::path(start).lexically_relative(root)) {
-      if (!part.empty() && part != ".") components.push_back(part.string());
-    }
-    state.current_directories[state.current_drive] = components;
-  }
-}
-
-void write_end_notices(std::string_view notice) {
-  if (!notice.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(notice.size()), notice.data());
-  for (const std::string& message : take_printer_messages())
-    std::fprintf(stderr, "%s: %s\n", program_name(), message.c_str());
-}
 
 void run_dos_program(void (*program)()) {
   // A file-size limit is a write error the program reports, not its end.

@@ -11,31 +11,28 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/console_backend.h"
+#include "console/directories.h"
+#include "console/key_decoder.h"
 #include "console/platform_settings.h"
-#include "console/system_services.h"
+#include "console/screen_image.h"
 
 namespace dos {
-
-// Where printer bytes go when the settings name no target.
-class PrinterCapture {
- public:
-  virtual ~PrinterCapture() = default;
-  virtual void receive(std::string_view bytes) = 0;
-};
 
 struct DirectorySearch {
   std::vector<FoundEntry> matches;
   std::size_t next = 0;
 };
 
-// A PC's screen at start: blanks in light grey on black.
-ScreenImage blank_screen();
+// While the program works without looking at the keyboard, the screen is
+// shown this often; a screen made within this time after a key is never
+// shown half made.
+inline constexpr std::chrono::milliseconds redraw_interval{100};
 
 struct PlatformState {
   PlatformSettings settings;
   std::unique_ptr<ConsoleBackend> backend;
-  PrinterCapture* printer_capture = nullptr;  // owned by the headless console
 
   ScreenImage screen = blank_screen();
   TextWindow window;
@@ -56,8 +53,7 @@ struct PlatformState {
   // program ends, as DOS writes a program's files when it exits.
   std::map<const void*, std::function<void()>> open_file_flushers;
 
-  // While the program works without looking at the keyboard, the screen is
-  // shown every tenth of a second; the clock is read every so many calls.
+  // The clock is read every so many steps of work.
   std::chrono::steady_clock::time_point redraw_due{};
   int work_calls_since_clock = 0;
 };

@@ -1,10 +1,7 @@
-// The Print Screen key: the screen goes to the resident print-screen handler
-// as a request carrying what a PC's handler would read, the BIOS data area
-// and the text memory. Without a handler, or when it cannot take the
-// request at once, nothing happens.
+#include "console/print_screen_request.h"
+
 #include <algorithm>
 
-#include "console/stream_backends.h"
 #include "print_path/request_socket.h"
 
 namespace dos {

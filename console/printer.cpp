@@ -72,8 +72,9 @@ std::unique_ptr<print_path::PrinterConnection> open_connection(const PlatformSet
 std::unique_ptr<PrinterConnection> connect_printer(const PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) {
-    if (state.printer_capture == nullptr) return nullptr;
-    return std::make_unique<CapturePrinter>(*state.printer_capture);
+    PrinterCapture* capture = state.backend->captured_printer();
+    if (capture == nullptr) return nullptr;
+    return std::make_unique<CapturePrinter>(*capture);
   }
   auto connection = open_connection(state.settings);
   if (!connection) return nullptr;
@@ -82,7 +83,7 @@ std::unique_ptr<PrinterConnection> connect_printer(const PlatformState& state) {
 
 bool printer_ready(const PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
-  if (setting.empty()) return state.printer_capture != nullptr;
+  if (setting.empty()) return state.backend->captured_printer() != nullptr;
   const auto target = target_of(setting);
   if (!target) return false;
   if (target->kind == print_path::PrinterKind::network) {

@@ -1,5 +1,5 @@
-// The real terminal, drawn with ncursesw: code page 437 glyphs, DOS colours,
-// only changed cells sent, raw keys decoded from the terminal's bytes.
+#include "console/terminal_backend.h"
+
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -18,9 +18,10 @@
 #include <string>
 
 #include "console/code_page_437.h"
+#include "console/end_notices.h"
 #include "console/host_files.h"
 #include "console/key_reader.h"
-#include "console/stream_backends.h"
+#include "console/print_screen_request.h"
 
 namespace dos {
 namespace {
@@ -271,6 +272,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   void sound_bell() override { beep(); }
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
+  PrinterCapture* captured_printer() override { return nullptr; }
 
   [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
     draw(screen);

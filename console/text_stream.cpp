@@ -1,4 +1,5 @@
-// Text streams: CR LF on disk, LF in the program.
+#include "console/text_stream.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 #include "console/dos_paths.h"
 #include "console/file_replacement.h"
 #include "console/host_files.h"
+#include "console/platform_state.h"
 #include "console/printer.h"
-#include "console/system_services.h"
+#include "console/result_codes.h"
+#include "console/text_formatting.h"
 
 namespace dos {
 

@@ -1,6 +1,6 @@
-#include "graphics_print.h"
+#include "lasergraphy/graphics_print.h"
 
-#include "resident.h"
+#include "lasergraphy/resident.h"
 
 namespace lasergraphy {
 namespace {

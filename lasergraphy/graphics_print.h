@@ -1,7 +1,6 @@
-#pragma once
-
 // Graphics screens printed as PCL raster lines at 300 dots per inch, turned a
 // quarter turn: each screen column becomes one raster line, rightmost first.
+#pragma once
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
+#include "lasergraphy/resident.h"
 #include "packaging/command_line.h"
-#include "resident.h"
 
 int main(int argument_count, char** arguments) {
   constexpr command_line::ProgramUsage usage{

@@ -1,4 +1,4 @@
-#include "request_socket.h"
+#include "lasergraphy/request_socket.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "lasergraphy/resident.h"
 #include "print_path/helpers.h"
 #include "print_path/request_socket.h"
-#include "resident.h"
 
 namespace lasergraphy {
 namespace {

@@ -1,7 +1,6 @@
-#pragma once
-
 // The user's print-screen requests, taken from the request socket (its
 // place and checks are print_path's).
+#pragma once
 
 #include <sys/types.h>
 

@@ -1,4 +1,4 @@
-#include "resident.h"
+#include "lasergraphy/resident.h"
 
 #include <fcntl.h>
 #include <sys/signalfd.h>
@@ -13,13 +13,13 @@
 #include <optional>
 #include <utility>
 
-#include "graphics_print.h"
+#include "lasergraphy/graphics_print.h"
+#include "lasergraphy/request_socket.h"
+#include "lasergraphy/resident_copy.h"
+#include "lasergraphy/text_print.h"
 #include "print_path/file_descriptor.h"
 #include "print_path/printer_connection.h"
 #include "print_path/request_socket.h"
-#include "request_socket.h"
-#include "resident_copy.h"
-#include "text_print.h"
 
 namespace lasergraphy {
 namespace {

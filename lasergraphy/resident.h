@@ -1,15 +1,14 @@
-#pragma once
-
 // The resident print-screen handler: installation, the handler entry guarded
 // by busy_flag, the choice of the printing routine by video mode and the
 // sending of bytes to the printer port.
+#pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <string_view>
 
-#include "platform.h"
+#include "lasergraphy/simulated_pc.h"
 #include "print_path/printer_setting.h"
 
 namespace lasergraphy {

@@ -1,4 +1,4 @@
-#include "resident_copy.h"
+#include "lasergraphy/resident_copy.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

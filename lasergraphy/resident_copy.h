@@ -1,8 +1,7 @@
-#pragma once
-
 // One resident copy per user. The copy holds a lock on "lasergraphy.pid"
 // beside its request socket, which names its process id; a second start
 // finds the lock taken, and the stop command finds the copy to end there.
+#pragma once
 
 #include <sys/types.h>
 

@@ -1,8 +1,8 @@
-#include "text_print.h"
+#include "lasergraphy/text_print.h"
 
 #include <cstdint>
 
-#include "resident.h"
+#include "lasergraphy/resident.h"
 
 namespace lasergraphy {
 namespace {

@@ -1,3 +1,4 @@
+// Text screens printed as PCL characters.
 #pragma once
 
 namespace lasergraphy {

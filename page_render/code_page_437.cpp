@@ -1,4 +1,4 @@
-#include "code_page_437.h"
+#include "page_render/code_page_437.h"
 
 #include <array>
 

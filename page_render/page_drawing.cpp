@@ -1,11 +1,11 @@
-#include "page_drawing.h"
+#include "page_render/page_drawing.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "code_page_437.h"
+#include "page_render/code_page_437.h"
 
 namespace page_render {
 namespace {

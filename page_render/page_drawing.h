@@ -5,7 +5,7 @@
 
 #include <cairo.h>
 
-#include "page.h"
+#include "page_render/page.h"
 
 namespace page_render {
 

@@ -1,4 +1,4 @@
-#include "page_renderer.h"
+#include "page_render/page_renderer.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -6,10 +6,10 @@
 
 #include <utility>
 
-#include "output_file.h"
-#include "page_drawing.h"
-#include "pcl_interpreter.h"
-#include "text_font.h"
+#include "page_render/output_file.h"
+#include "page_render/page_drawing.h"
+#include "page_render/pcl_interpreter.h"
+#include "page_render/text_font.h"
 
 namespace page_render {
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "output_file.h"
+#include "page_render/output_file.h"
 
 namespace page_render {
 

@@ -1,11 +1,11 @@
-#include "pcl_interpreter.h"
+#include "page_render/pcl_interpreter.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "code_page_437.h"
-#include "raster_graphics.h"
+#include "page_render/code_page_437.h"
+#include "page_render/raster_graphics.h"
 
 // The page as a PCL printer lays it out: the paper's logical page starts a
 // quarter inch (75 dots) in from the left edge in portrait, 60 dots in

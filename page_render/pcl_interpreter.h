@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "page.h"
-#include "pcl_syntax.h"
+#include "page_render/page.h"
+#include "page_render/pcl_syntax.h"
 
 namespace page_render {
 

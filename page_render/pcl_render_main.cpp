@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "page_renderer.h"
+#include "page_render/page_renderer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pcl_syntax.h"
+#include "page_render/pcl_syntax.h"
 
 #include <algorithm>
 

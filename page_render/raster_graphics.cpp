@@ -1,4 +1,4 @@
-#include "raster_graphics.h"
+#include "page_render/raster_graphics.h"
 
 #include <algorithm>
 #include <array>

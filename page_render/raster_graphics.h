@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pcl_interpreter.h"
+#include "page_render/pcl_interpreter.h"
 
 namespace page_render {
 

@@ -1,9 +1,9 @@
-#include "text_font.h"
+#include "page_render/text_font.h"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
-#include "code_page_437.h"
+#include "page_render/code_page_437.h"
 
 namespace page_render {
 namespace {

@@ -1,4 +1,4 @@
-#include "page_jobs.h"
+#include "print_path/page_jobs.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "file_descriptor.h"
-#include "printer_connection.h"
+#include "print_path/file_descriptor.h"
+#include "print_path/printer_connection.h"
 
 namespace print_path {
 namespace {

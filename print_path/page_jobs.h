@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "page_render/page_renderer.h"
-#include "printer_setting.h"
+#include "print_path/printer_setting.h"
 
 namespace print_path {
 

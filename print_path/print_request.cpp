@@ -1,4 +1,4 @@
-#include "print_request.h"
+#include "print_path/print_request.h"
 
 #include <algorithm>
 

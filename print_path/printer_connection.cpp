@@ -1,4 +1,4 @@
-#include "printer_connection.h"
+#include "print_path/printer_connection.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -19,8 +19,8 @@
 #include <thread>
 
 extern char** environ;
-#include "helpers.h"
-#include "page_jobs.h"
+#include "print_path/helpers.h"
+#include "print_path/page_jobs.h"
 
 namespace print_path {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "file_descriptor.h"
-#include "printer_setting.h"
+#include "print_path/file_descriptor.h"
+#include "print_path/printer_setting.h"
 
 namespace print_path {
 

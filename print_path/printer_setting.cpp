@@ -1,4 +1,4 @@
-#include "printer_setting.h"
+#include "print_path/printer_setting.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -16,7 +16,7 @@
 #include <memory>
 
 extern char** environ;
-#include "helpers.h"
+#include "print_path/helpers.h"
 
 namespace print_path {
 namespace {

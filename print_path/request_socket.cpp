@@ -1,4 +1,4 @@
-#include "request_socket.h"
+#include "print_path/request_socket.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#include "helpers.h"
+#include "print_path/helpers.h"
 
 namespace print_path {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_descriptor.h"
-#include "print_request.h"
+#include "print_path/file_descriptor.h"
+#include "print_path/print_request.h"
 
 namespace print_path {
 

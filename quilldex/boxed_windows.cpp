@@ -8,8 +8,6 @@
 namespace quilldex {
 namespace {
 
-constexpr int bytes_per_row = dos::screen_columns * 2;
-
 struct BoxCharacters {
   std::uint8_t top_left = ' ';
   std::uint8_t horizontal = ' ';
@@ -22,7 +20,9 @@ struct BoxCharacters {
 constexpr BoxCharacters single_line{0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
 constexpr BoxCharacters double_line{0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
 
-int CellOffset(int column, int row) { return (row - 1) * bytes_per_row + (column - 1) * 2; }
+// A cell off the screen lies outside the video memory: back in int, the
+// offset of a cell above or left of the screen is negative.
+int SignedOffset(int column, int row) { return static_cast<int>(dos::cell_offset(column, row)); }
 
 bool InsideVideoMemory(int offset) { return offset >= 0 && offset + 1 < dos::video_memory_bytes; }
 
@@ -75,7 +75,7 @@ struct ByteRange {
 
 ByteRange RowBytes(int left, int right, int row) {
   auto clamp = [](int offset) { return std::clamp(offset, 0, dos::video_memory_bytes); };
-  ByteRange range{clamp(CellOffset(left, row)), clamp(CellOffset(right, row) + 2)};
+  ByteRange range{clamp(SignedOffset(left, row)), clamp(SignedOffset(right, row) + 2)};
   if (range.end < range.begin) range.end = range.begin;
   return range;
 }
@@ -90,7 +90,7 @@ std::uint8_t HorizontalCharacter(int style) {
 
 void PutCells(int column, int row, std::string_view text, std::uint8_t attribute) {
   auto memory = dos::video_memory();
-  int offset = CellOffset(column, row);
+  int offset = SignedOffset(column, row);
   for (char character : text) {
     if (InsideVideoMemory(offset)) {
       memory[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(character);
@@ -102,7 +102,7 @@ void PutCells(int column, int row, std::string_view text, std::uint8_t attribute
 
 void PaintAttribute(int column, int row, int count, std::uint8_t attribute) {
   auto memory = dos::video_memory();
-  int offset = CellOffset(column, row);
+  int offset = SignedOffset(column, row);
   for (int cell = 0; cell < count; ++cell, offset += 2) {
     if (InsideVideoMemory(offset)) memory[static_cast<std::size_t>(offset) + 1] = attribute;
   }
@@ -159,7 +159,7 @@ void SaveRegion(int left, int top, int right, int bottom, SavedRegion& region) {
   for (int row = top; row <= bottom; ++row) {
     ByteRange range = RowBytes(left, right, row);
     std::uint8_t* saved_row = region.cells.data() + (row - top) * row_bytes;
-    std::memcpy(saved_row + (range.begin - CellOffset(left, row)), memory.data() + range.begin,
+    std::memcpy(saved_row + (range.begin - SignedOffset(left, row)), memory.data() + range.begin,
                 static_cast<std::size_t>(range.end - range.begin));
   }
 }
@@ -171,7 +171,7 @@ void RestoreRegion(SavedRegion& region) {
   for (int row = region.top; row <= region.bottom; ++row) {
     ByteRange range = RowBytes(region.left, region.right, row);
     const std::uint8_t* saved_row = region.cells.data() + (row - region.top) * row_bytes;
-    std::memcpy(memory.data() + range.begin, saved_row + (range.begin - CellOffset(region.left, row)),
+    std::memcpy(memory.data() + range.begin, saved_row + (range.begin - SignedOffset(region.left, row)),
                 static_cast<std::size_t>(range.end - range.begin));
   }
   dos::free(region.cells);

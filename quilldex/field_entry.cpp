@@ -343,7 +343,7 @@ class FieldEditor {
 };
 
 void ShowField(const GetField& field) {
-  std::string_view prompt(reinterpret_cast<const char*>(field.prompt.data()), field.prompt_length);
+  std::string_view prompt(reinterpret_cast<const char*>(field.prompt.data()), field.promptLength);
   PutCells(field.column, field.row, prompt, field.sayAttribute);
   PutCells(field.dataColumn, field.row, Padded(*field.value, field.length), field.sayAttribute);
 }
@@ -366,7 +366,7 @@ void SayGet(FormState& form, FatalError& error, int column, int row, std::string
     return;
   }
   std::memcpy(field.prompt.data(), prompt.data(), prompt.size());
-  field.prompt_length = prompt.size();
+  field.promptLength = prompt.size();
   field.sayAttribute = form.SayAttribute;
   field.getAttribute = form.GetAttribute;
   field.row = row;

@@ -30,7 +30,7 @@ inline constexpr std::uint16_t insert_cursor_shape = 0x0407;
 
 struct GetField {
   dos::MemoryBlock prompt;  // the field's own copy of the prompt, from DOS memory
-  std::size_t prompt_length = 0;
+  std::size_t promptLength = 0;
   std::uint8_t sayAttribute = 0;
   std::uint8_t getAttribute = 0;
   int row = 0;

@@ -239,7 +239,7 @@ class CellPlacer {
   std::size_t placed_ = 0;
 };
 
-bool CoversFullScreen(ScreenImage image) {
+bool CoversFullScreen(EncodedScreen image) {
   int rows = image[4] - image[2] + 1;
   int columns = image[5] - image[3] + 1;
   return rows * columns == static_cast<int>(image_cells);
@@ -247,7 +247,7 @@ bool CoversFullScreen(ScreenImage image) {
 
 // Decodes the cell stream; a stream that ends early leaves the rest of the
 // screen as it was.
-void PlaceCells(ScreenImage image, CellPlacer& placer) {
+void PlaceCells(EncodedScreen image, CellPlacer& placer) {
   std::size_t position = header_bytes;
   auto unit_left = [&] { return position + 2 <= image.size(); };
   while (!placer.Full() && unit_left()) {
@@ -277,13 +277,13 @@ void BlankTopRow(std::span<std::uint8_t, dos::video_memory_bytes> memory) {
 
 }  // namespace
 
-const ScreenImage HelpImage{help_image_bytes};
-const ScreenImage PathEntryImage{path_entry_image_bytes};
-const ScreenImage ErrorImage{error_image_bytes};
-const ScreenImage FinishedImage{finished_image_bytes};
-const ScreenImage FinalImage{final_image_bytes};
+const EncodedScreen HelpImage{help_image_bytes};
+const EncodedScreen PathEntryImage{path_entry_image_bytes};
+const EncodedScreen ErrorImage{error_image_bytes};
+const EncodedScreen FinishedImage{finished_image_bytes};
+const EncodedScreen FinalImage{final_image_bytes};
 
-void ShowScreenImage(ScreenImage image) {
+void ShowScreenImage(EncodedScreen image) {
   if (image.size() < header_bytes || image[0] != signature || image[1] != format_number) return;
   if (!CoversFullScreen(image)) return;
   auto memory = dos::video_memory();

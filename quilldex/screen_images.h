@@ -7,17 +7,17 @@
 
 namespace quilldex {
 
-using ScreenImage = std::span<const std::uint8_t>;
+using EncodedScreen = std::span<const std::uint8_t>;
 
-extern const ScreenImage HelpImage;
-extern const ScreenImage PathEntryImage;
-extern const ScreenImage ErrorImage;
-extern const ScreenImage FinishedImage;
-extern const ScreenImage FinalImage;
+extern const EncodedScreen HelpImage;
+extern const EncodedScreen PathEntryImage;
+extern const EncodedScreen ErrorImage;
+extern const EncodedScreen FinishedImage;
+extern const EncodedScreen FinalImage;
 
 // Places a full-screen image on rows 2 to 25 and blanks row 1. An image
 // without the signature "S" and format 3 is not drawn. The cursor and the
 // current attribute are left as they were.
-void ShowScreenImage(ScreenImage image);
+void ShowScreenImage(EncodedScreen image);
 
 }  // namespace quilldex

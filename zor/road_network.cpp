@@ -25,10 +25,8 @@ struct ItemRange {
   int highest = std::numeric_limits<std::int16_t>::max();
 };
 
-constexpr ItemRange city_count_range{std::numeric_limits<std::int16_t>::min(),
-                                     city_record_count};
-constexpr ItemRange destination_count_range{std::numeric_limits<std::int16_t>::min(),
-                                            roads_per_city};
+constexpr ItemRange city_count_range{std::numeric_limits<std::int16_t>::min(), city_record_count};
+constexpr ItemRange destination_count_range{std::numeric_limits<std::int16_t>::min(), roads_per_city};
 constexpr ItemRange city_number_range{1, city_record_count};
 constexpr ItemRange sixteen_bit_range{};
 
@@ -72,8 +70,7 @@ const char* road_item_heading(RoadItem item) {
 }
 
 // Each report of a road item repeats the lines of the item before it.
-[[noreturn]] void report_road_error(const RoadNetwork& network, int city, int road,
-                                    RoadItem item) {
+[[noreturn]] void report_road_error(const RoadNetwork& network, int city, int road, RoadItem item) {
   dos::console_print("%s", road_item_heading(item));
   dos::console_print(" %s\r", city_name(network, city));
   dos::console_print("Pointer-1  %d\n\r", city);

@@ -66,8 +66,7 @@ void prepare_search(const RoadNetwork& network, RouteSearch& search, int end) {
 
 enum class SearchEnd { start_settled, no_city_left };
 
-SearchEnd settle_cities_until_start(const RoadNetwork& network, RouteSearch& search,
-                                    int start) {
+SearchEnd settle_cities_until_start(const RoadNetwork& network, RouteSearch& search, int start) {
   while (search.current_city != start) {
     examine_roads(network, search);
     const int chosen = choose_closest_city(search, network.real_city_count);

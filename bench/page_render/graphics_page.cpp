@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics_print.h"
-#include "page_renderer.h"
-#include "platform.h"
+#include "lasergraphy/graphics_print.h"
+#include "lasergraphy/resident.h"
+#include "lasergraphy/simulated_pc.h"
+#include "page_render/page_renderer.h"
 #include "print_path/printer_setting.h"
-#include "resident.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
+#include "console/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include "console/code_page_437.h"
-#include "console/key_decoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "console/headless.h"
-#include "console/stream_backends.h"
+#include "console/print_screen_request.h"
 #include "console/system_services.h"
 #include "tests/support/temporary_directory.h"
 

@@ -1,10 +1,13 @@
+#include "console/system_services.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "console/headless.h"
-#include "console/system_services.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -63,18 +66,39 @@ TEST_F(DosFiles, HostNamesShowAsShortNamesOrStableAliases) {
   for (const char* name : {"cities.dbf", "README", "a long name.dbf", "a long other.dbf", "Mixed.Txt", ".hidden"}) {
     folder_.write(name, "x");
   }
-  EXPECT_EQ(found_names("*.*"), (std::vector<std::string>{"ALONGN~1.DBF", "ALONGO~1.DBF", "CITIES.DBF", "MIXED.TXT",
-                                                          "README"}));
+  std::vector<std::string> names = found_names("*.*");
+  ASSERT_EQ(names.size(), 5u);
+  const std::regex alias_shape("AL[0-9A-F]{4}~1\\.DBF");
+  EXPECT_TRUE(std::regex_match(names[0], alias_shape)) << names[0];
+  EXPECT_TRUE(std::regex_match(names[1], alias_shape)) << names[1];
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
+            (std::vector<std::string>{"CITIES.DBF", "MIXED.TXT", "README"}));
   EXPECT_EQ(found_names("*.*", dos::attribute::hidden).size(), 6u);
-  EXPECT_EQ(found_names("HIDDEN~1", dos::attribute::hidden), (std::vector<std::string>{"HIDDEN~1"}));
-  EXPECT_EQ(found_names("*.DBF"), (std::vector<std::string>{"ALONGN~1.DBF", "ALONGO~1.DBF", "CITIES.DBF"}));
+  EXPECT_EQ(found_names("HI*", dos::attribute::hidden).size(), 1u);
+  EXPECT_EQ(found_names("*.DBF").size(), 3u);
   EXPECT_EQ(found_names("C?TIES.*"), (std::vector<std::string>{"CITIES.DBF"}));
   EXPECT_EQ(found_names("*"), (std::vector<std::string>{"README"}));
   // Aliases and any case of a name reach the host file.
-  auto stream = dos::open_text("alongo~1.dbf", "r");
+  for (const std::string& name : names) {
+    std::string lower = name;
+    for (char& character : lower) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    EXPECT_TRUE(dos::open_text(lower, "r")) << lower;
+  }
+  EXPECT_TRUE(dos::open_text("D:\\CITIES.DBF", "r"));
+}
+
+TEST_F(DosFiles, AnAliasStaysWhileOtherNamesComeAndGo) {
+  folder_.write("a long other.dbf", "other");
+  const std::vector<std::string> alone = found_names("*.DBF");
+  ASSERT_EQ(alone.size(), 1u);
+  for (const char* name : {"a long name.dbf", "a long aardvark.dbf", "a long zebra.dbf"}) folder_.write(name, "x");
+  std::filesystem::remove(folder_.host_path("a long name.dbf"));
+  const std::vector<std::string> later = found_names("*.DBF");
+  EXPECT_NE(std::find(later.begin(), later.end(), alone[0]), later.end()) << alone[0];
+  auto stream = dos::open_text(alone[0], "r");
   ASSERT_TRUE(stream);
-  auto upper = dos::open_text("D:\\CITIES.DBF", "r");
-  EXPECT_TRUE(upper);
+  EXPECT_EQ(dos::read_line(*stream, 80), std::optional<std::string>("other"));
 }
 
 TEST_F(DosFiles, SearchAttributesSelectDirectoriesAndReportReadOnlyFiles) {

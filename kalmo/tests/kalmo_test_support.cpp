@@ -95,6 +95,14 @@ void KalmoTest::restart_console(const dos::PlatformSettings& new_settings) {
   console = std::make_unique<dos::HeadlessConsole>(new_settings);
 }
 
+test_support::ProgramRun run_kalmo(const std::string& keys, const test_support::Files& files) {
+  return test_support::run_program(kalmo::run_menu, {test_support::typed(keys)}, files);
+}
+
+std::vector<std::string> golden_screen(const std::string& name) {
+  return test_support::read_lines(std::string(KALMO_TEST_SOURCES) + "/screens/" + name + ".txt");
+}
+
 dos::ProgramEnd KalmoTest::run_menu() {
   return console->run([] { kalmo::run_menu(); });
 }

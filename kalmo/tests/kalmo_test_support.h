@@ -13,6 +13,7 @@
 
 #include "console/headless.h"
 #include "console/platform_settings.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"
 
 namespace kalmo_test {
@@ -32,6 +33,13 @@ std::string batch_text_of(const std::vector<std::string>& menu_lines, int entry)
 // A menu file whose entries can be told apart: entry k is named "Name k" and
 // its command lines are "cmd k.1" to "cmd k.9".
 std::vector<std::string> numbered_menu_lines();
+
+// Runs the menu program with the keys typed at once, over `files`: by
+// default the numbered menu as "KALMO.DAT".
+test_support::ProgramRun run_kalmo(const std::string& keys,
+                                   const test_support::Files& files = {{"KALMO.DAT", dos_text(numbered_menu_lines())}});
+// A golden screen of the menu's tests (screens/NAME.txt).
+std::vector<std::string> golden_screen(const std::string& name);
 
 // While it lives, files of this process take at most `bytes`: a write past
 // that fails as on a full disk.

@@ -54,17 +54,10 @@ class MenuEditor : public KalmoTest {
   const std::vector<std::string> lines = numbered_menu_lines();
 };
 
-TEST_F(MenuEditor, TheEditorPageHasItsOwnFooter) {
-  console->type("02");
-  dos::ProgramEnd end = run_menu();
-
-  EXPECT_TRUE(end.input_ended);
-  EXPECT_EQ(row(1), std::string(20, ' ') + "Disk # Numbered");
-  EXPECT_EQ(left_column(4), " <A> Name 26");
-  EXPECT_EQ(row(20), footer_indent + " <7> Update Data  <0> Return Without Updating Data");
-  EXPECT_EQ(row(21), footer_indent + " Press <1> or <2> or <3> or <4> to see Kalmo Pages");
-  EXPECT_EQ(row(22), footer_indent + "     Press <*> to change the header/title line");
-  EXPECT_EQ(row(23), footer_indent + "   Press a letter to change one of your programs");
+TEST(MenuEditorScreen, TheEditorPageHasItsOwnFooter) {
+  const test_support::ProgramRun run = run_kalmo("02");
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, golden_screen("editor_page_2"));
 }
 
 TEST_F(MenuEditor, AnEditLeftWithoutSavingIsLaunchedButNotWritten) {

@@ -39,32 +39,24 @@ class MenuPages : public KalmoTest {
   const std::vector<std::string> lines = numbered_menu_lines();
 };
 
-TEST_F(MenuPages, APageShowsTheTitleTheNamesAndTheFooter) {
-  dos::ProgramEnd end = run_menu();
+struct PageScreenCase {
+  std::string keys;
+  std::string golden;
+};
 
-  EXPECT_TRUE(end.input_ended);
-  EXPECT_EQ(row(1), std::string(20, ' ') + "Disk # Numbered");
-  EXPECT_EQ(row(2), std::string(20, ' ') + std::string(25, '-'));
-  EXPECT_EQ(row(3), "");
-  expect_page(0);
-  EXPECT_EQ(row(17), "");
-  const std::string indent(11, ' ');
-  EXPECT_EQ(row(20), indent + " <7> Exit to DOS  <*> for info about Kalmo program");
-  EXPECT_EQ(row(21), indent + " Press <1> or <2> or <3> or <4> to see Kalmo Pages");
-  EXPECT_EQ(row(22), indent + "   Press <0> to enter or change program commands");
-  EXPECT_EQ(row(23), indent + "    Type in a letter to run one of the programs");
-  EXPECT_EQ(row(24), "");
+class PageScreen : public ::testing::TestWithParam<PageScreenCase> {};
+
+// The first page at start; the digits one to four show their pages.
+TEST_P(PageScreen, APageShowsTheTitleTheNamesAndTheFooter) {
+  const test_support::ProgramRun run = run_kalmo(GetParam().keys);
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, golden_screen(GetParam().golden));
 }
 
-TEST_F(MenuPages, TheDigitsOneToFourShowTheirPages) {
-  for (int page = 1; page <= 4; ++page) {
-    restart_console();
-    console->type(std::to_string(page));
-    run_menu();
-    SCOPED_TRACE("page " + std::to_string(page));
-    expect_page((page - 1) * 26);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Pages, PageScreen,
+                         ::testing::Values(PageScreenCase{"", "page_1"}, PageScreenCase{"1", "page_1"},
+                                           PageScreenCase{"2", "page_2"}, PageScreenCase{"3", "page_3"},
+                                           PageScreenCase{"4", "page_4"}, PageScreenCase{"*", "information"}));
 
 struct LaunchCase {
   const char* keys;
@@ -119,25 +111,6 @@ TEST_F(MenuPages, SevenEndsAtTheDosPromptAndLeavesAnEarlierBatchFile) {
   EXPECT_EQ(row(1), "You are now at the DOS prompt");
   EXPECT_EQ(row(2), "");
   EXPECT_EQ(read_file("PROGRAM.BAT"), "earlier\r\n");
-}
-
-TEST_F(MenuPages, TheInformationScreenStaysUntilAKey) {
-  console->type("*");
-  dos::ProgramEnd end = run_menu();
-
-  EXPECT_TRUE(end.input_ended);
-  const std::string indent(14, ' ');
-  EXPECT_EQ(row(1), "");
-  EXPECT_EQ(row(2), indent + "The Kalmo program is a simple -4- page menu with");
-  EXPECT_EQ(row(3), indent + "104 (A-thru-Z) choices to branch out & run other");
-  EXPECT_EQ(row(4), indent + "programs on a disk - be it hard disk or a floppy.");
-  EXPECT_EQ(row(7), indent + "By means of using an 'infinite loop' BATch file,");
-  EXPECT_EQ(row(11), indent + "Use the Kalmo program itself, to redo KALMO.DAT.");
-  EXPECT_EQ(row(19), indent + "     -- press any key to return to menu --");
-  EXPECT_EQ(row(20), "");
-  // The further lines fit the window's width: none of them wraps.
-  EXPECT_NE(row(22), "");
-  EXPECT_EQ(row(23), "");
 }
 
 TEST_F(MenuPages, ALetterThatLeavesTheInformationScreenLaunchesNothing) {

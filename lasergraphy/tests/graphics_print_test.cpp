@@ -1,51 +1,57 @@
-#include "graphics_print.h"
+#include "lasergraphy/graphics_print.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "print_fixture.h"
+#include "lasergraphy/tests/golden_streams.h"
+#include "lasergraphy/tests/print_fixture.h"
 
 namespace lasergraphy::testing {
 namespace {
 
-struct RasterShape {
-  std::string label;
-  int columns_per_group = 0;
-  int line_bytes = 0;
-  std::string line_end;
-};
+// Bytes of one raster line: 200 for the 200-row modes, 350 for the EGA's
+// 350 rows.
+constexpr int short_line_bytes = 200;
+constexpr int long_line_bytes = 350;
 
-const RasterShape low_shape{"low", 4, 200, "\r\n"};
-const RasterShape medium_shape{"Med", 8, 200, "\x1b="};
-const RasterShape max_shape{"MAX", 8, 350, "\x1b="};
-
-// Takes a raster print apart, checking every sequence on the way, and gives
-// its raster lines in the order printed.
-std::vector<std::string> raster_lines(const std::string& stream, const RasterShape& shape) {
-  std::size_t position = 0;
-  const auto expect = [&](const std::string& text) {
-    EXPECT_EQ(stream.substr(position, text.size()), text) << "at byte " << position;
-    position += text.size();
-  };
-  expect(shape.label + "\n");
-  expect("\x1b&l48D" + std::string(12, '\n'));
-  const std::string announcement = "\x1b*b" + std::to_string(shape.line_bytes) + "W";
+// The raster lines of a print in the order printed: the bytes after each
+// raster transfer announcement.
+std::vector<std::string> raster_lines(const std::string& stream, int line_bytes) {
+  const std::string announcement = "\x1b*b" + std::to_string(line_bytes) + "W";
   std::vector<std::string> lines;
-  for (int group = 0; group < 80 && !::testing::Test::HasFailure(); ++group) {
-    expect("\x1b*t300R");
-    for (int column = 0; column < shape.columns_per_group; ++column) {
-      expect("\x1b*r0A" + announcement);
-      lines.push_back(stream.substr(position, shape.line_bytes));
-      position += shape.line_bytes;
-      expect("\x1b*rB" + shape.line_end);
-    }
+  for (std::size_t at = stream.find(announcement); at != std::string::npos; at = stream.find(announcement, at)) {
+    at += announcement.size();
+    lines.push_back(stream.substr(at, line_bytes));
+    at += line_bytes;
   }
-  expect("\x1b&l6D\f");
-  EXPECT_EQ(position, stream.size());
   return lines;
 }
+
+// A screen whose every byte of screen memory differs from its neighbours.
+ScreenSnapshot patterned_screen(std::uint8_t mode) {
+  ScreenSnapshot screen = screen_in_mode(mode);
+  int plane_number = 0;
+  for (auto* memory :
+       {&screen.text_memory, &screen.planes[0], &screen.planes[1], &screen.planes[2], &screen.planes[3]}) {
+    for (std::size_t offset = 0; offset < memory->size(); ++offset) {
+      (*memory)[offset] = static_cast<std::uint8_t>(offset * 37 + offset / 80 * 11 + plane_number * 53);
+    }
+    ++plane_number;
+  }
+  return screen;
+}
+
+class GraphicsGoldenTest : public PrintTest, public ::testing::WithParamInterface<int> {};
+
+// The whole stream of each graphics mode, byte for byte.
+TEST_P(GraphicsGoldenTest, PrintsThePatternedScreenAsTheGoldenStream) {
+  const std::string name = "graphics_mode_" + std::to_string(GetParam()) + ".prn";
+  EXPECT_EQ(print(patterned_screen(static_cast<std::uint8_t>(GetParam()))), read_golden(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GraphicsGoldenTest, ::testing::Values(4, 5, 6, 13, 14, 15, 16));
 
 using GraphicsPrintTest = PrintTest;
 
@@ -81,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, GraphicsStreamSizeTest,
 TEST_F(GraphicsPrintTest, OneColourScreenPrintsOnlyBackgroundBytes) {
   ScreenSnapshot screen = screen_in_mode(4);
   std::fill(screen.text_memory.begin() + 0x8000, screen.text_memory.end(), 0xAA);  // colour 2 everywhere
-  const auto lines = raster_lines(print(screen), low_shape);
+  const auto lines = raster_lines(print(screen), short_line_bytes);
   ASSERT_EQ(lines.size(), 320u);
   for (const auto& line : lines) ASSERT_EQ(line, std::string(200, ' '));
 }
@@ -89,7 +95,7 @@ TEST_F(GraphicsPrintTest, OneColourScreenPrintsOnlyBackgroundBytes) {
 TEST_F(GraphicsPrintTest, TopLeftPixelOfItsOwnColourPrintsANegative) {
   ScreenSnapshot screen = screen_in_mode(6);
   screen.text_memory[0x8000] = 0x80;  // pixel (0, 0) set, every other pixel clear
-  const auto lines = raster_lines(print(screen), medium_shape);
+  const auto lines = raster_lines(print(screen), short_line_bytes);
   ASSERT_EQ(lines.size(), 640u);
   for (std::size_t line = 0; line + 1 < lines.size(); ++line) ASSERT_EQ(lines[line], std::string(200, '.'));
   EXPECT_EQ(lines.back(), " " + std::string(199, '.')) << "screen column 0 is printed last";
@@ -101,7 +107,7 @@ TEST_F(GraphicsPrintTest, MediumPrintStartsWithTheRightmostColumn) {
   screen.text_memory[0x8000 + 8192 + 2 * 80 + 79] = 0x01;
   // Pixel (1, 0): first byte, second bit from the top.
   screen.text_memory[0x8000] = 0x40;
-  const auto lines = raster_lines(print(screen), medium_shape);
+  const auto lines = raster_lines(print(screen), short_line_bytes);
   ASSERT_EQ(lines.size(), 640u);
   std::string column_639(200, ' ');
   column_639[5] = '.';
@@ -115,7 +121,7 @@ TEST_F(GraphicsPrintTest, MediumPrintStartsWithTheRightmostColumn) {
 TEST_F(GraphicsPrintTest, LowPrintEndsEachRasterLineWithCarriageReturnLineFeed) {
   ScreenSnapshot screen = screen_in_mode(13);
   screen.planes[1][0] = 0x01;  // pixel (7, 0) in colour 2
-  const auto lines = raster_lines(print(screen), low_shape);
+  const auto lines = raster_lines(print(screen), short_line_bytes);
   ASSERT_EQ(lines.size(), 320u);
   std::string column_7(200, ' ');
   column_7[0] = '.';
@@ -125,7 +131,7 @@ TEST_F(GraphicsPrintTest, LowPrintEndsEachRasterLineWithCarriageReturnLineFeed) 
 TEST_F(GraphicsPrintTest, MaxPrintReadsAllThreeHundredFiftyRows) {
   ScreenSnapshot screen = screen_in_mode(16);
   screen.planes[3][349 * 80 + 79] = 0x01;  // pixel (639, 349)
-  const auto lines = raster_lines(print(screen), max_shape);
+  const auto lines = raster_lines(print(screen), long_line_bytes);
   ASSERT_EQ(lines.size(), 640u);
   std::string column_639(350, ' ');
   column_639[349] = '.';

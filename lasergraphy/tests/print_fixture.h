@@ -1,8 +1,7 @@
-#pragma once
-
 // A resident program over an in-memory PC: the test fills the BIOS data area
 // and screen memory of a snapshot, runs the handler and reads the bytes that
 // reached the printer.
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -10,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
-#include "resident.h"
+#include "lasergraphy/resident.h"
+#include "lasergraphy/simulated_pc.h"
 
 namespace lasergraphy::testing {
 

@@ -1,4 +1,4 @@
-#include "request_socket.h"
+#include "lasergraphy/request_socket.h"
 
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
@@ -9,7 +9,7 @@
 #include <semaphore>
 #include <thread>
 
-#include "print_fixture.h"
+#include "lasergraphy/tests/print_fixture.h"
 #include "print_path/request_socket.h"
 #include "tests/support/temporary_directory.h"
 

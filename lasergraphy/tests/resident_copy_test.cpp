@@ -1,4 +1,4 @@
-#include "resident_copy.h"
+#include "lasergraphy/resident_copy.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "print_fixture.h"
+#include "lasergraphy/tests/print_fixture.h"
 
 namespace lasergraphy::testing {
 namespace {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "print_fixture.h"
+#include "lasergraphy/tests/golden_streams.h"
+#include "lasergraphy/tests/print_fixture.h"
 
 namespace lasergraphy::testing {
 namespace {
@@ -27,12 +26,6 @@ std::string patterned_row(int row, int columns) {
   std::string text;
   for (int column = 0; column < columns; ++column) text += static_cast<char>(patterned_character(row, column));
   return text;
-}
-
-std::string read_golden(const std::string& name) {
-  std::ifstream file(std::string{LASERGRAPHY_GOLDEN_DIR} + "/" + name, std::ios::binary);
-  EXPECT_TRUE(file) << name;
-  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 using TextPrintTest = PrintTest;

@@ -1,4 +1,4 @@
-#include "page_renderer.h"
+#include "page_render/page_renderer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render_support.h"
+#include "page_render/tests/render_support.h"
 #include "tests/support/temporary_directory.h"
 
 namespace page_render::testing {
@@ -65,8 +65,7 @@ TEST_F(PageRendererTest, TheCommandLineToolReportsSkippedCommands) {
   directory.write("job.prn", "text\x1b*c5A\x1b(s1S\f");
   int status = -1;
   const std::string errors = command_output(
-      quoted(PCL_RENDER_PROGRAM) + " " + quoted(path("job.prn")) + " " + quoted(path("job.pdf")) + " 2>&1",
-      &status);
+      quoted(PCL_RENDER_PROGRAM) + " " + quoted(path("job.prn")) + " " + quoted(path("job.pdf")) + " 2>&1", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(errors, "pcl-render: 2 printer commands skipped\n");
   EXPECT_EQ(pdf_page_lines(path("job.pdf"), 1), std::vector<std::string>{"text"});

@@ -1,4 +1,4 @@
-#include "pcl_interpreter.h"
+#include "page_render/pcl_interpreter.h"
 
 #include <gtest/gtest.h>
 

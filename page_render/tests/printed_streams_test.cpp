@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "page_renderer.h"
-#include "print_fixture.h"
-#include "render_support.h"
+#include "lasergraphy/tests/print_fixture.h"
+#include "lasergraphy/text_print.h"
+#include "page_render/page_renderer.h"
+#include "page_render/tests/render_support.h"
 #include "tests/support/temporary_directory.h"
-#include "text_print.h"
 #include "zor/tests/zor_test_support.h"
 
 namespace page_render::testing {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "console/headless.h"
-#include "page_renderer.h"
-#include "print_fixture.h"
+#include "lasergraphy/tests/print_fixture.h"
+#include "page_render/page_renderer.h"
+#include "page_render/tests/render_support.h"
 #include "print_path/printer_connection.h"
-#include "render_support.h"
 #include "tests/support/temporary_directory.h"
 #include "zor/route_planner.h"
 #include "zor/tests/zor_test_support.h"

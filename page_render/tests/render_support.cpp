@@ -1,4 +1,4 @@
-#include "render_support.h"
+#include "page_render/tests/render_support.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "code_page_437.h"
-#include "page_renderer.h"
+#include "page_render/code_page_437.h"
+#include "page_render/page_renderer.h"
 
 namespace page_render::testing {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 

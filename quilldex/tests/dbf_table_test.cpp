@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "console/console.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "console/console.h"
 #include "quilldex/error_display.h"
 #include "quilldex/fatal_error.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 
@@ -15,9 +15,10 @@ using quilldex_test::Columns;
 using quilldex_test::DbaseIIITable;
 using quilldex_test::FieldSpec;
 using quilldex_test::ReadSourceLines;
-using quilldex_test::ScreenRows;
+using quilldex_test::RunQuilldexWith;
 using quilldex_test::SettingsIn;
 using quilldex_test::TemporaryDirectory;
+using test_support::ProgramRun;
 
 const std::vector<FieldSpec> people_fields = {{"NAME", 'C', 10, 0}, {"AGE", 'N', 3, 0}};
 const std::string people_table = DbaseIIITable(people_fields, {" BAKER      42", "*JONES       7"});
@@ -26,9 +27,8 @@ const std::string people_lines = " BAKER       42 \r\n*JONES        7 \r\n";
 // Help screen Esc, Enter in both path fields, Enter on the first table.
 const std::string to_the_finished_screen = "\x1b\r\r\r";
 
-std::string MessageOnTheErrorDisplay(const dos::HeadlessConsole& console) {
-  return Columns(console.row_text(13), 14, 40);
-}
+// The message, from the 13th screen row.
+std::string MessageOnTheErrorDisplay(const std::string& row_13) { return Columns(row_13, 14, 40); }
 
 // The whole program in drive D:, its current directory.
 class Quilldex : public ::testing::Test {
@@ -44,46 +44,44 @@ class Quilldex : public ::testing::Test {
   dos::HeadlessConsole console_;
 };
 
-TEST_F(Quilldex, HelpScreenStaysUntilEscape) {
-  dos::ProgramEnd end = Run("x \r");
-  EXPECT_TRUE(end.input_ended);
-  EXPECT_EQ(ScreenRows(console_), ReadSourceLines("screens/help.txt"));
+TEST(QuilldexRun, HelpScreenStaysUntilEscape) {
+  const ProgramRun run = RunQuilldexWith("x \r");
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, ReadSourceLines("screens/help.txt"));
 }
 
-TEST_F(Quilldex, EscapeOnTheHelpScreenGoesOnToThePathEntry) {
-  dos::ProgramEnd end = Run("x\x1b");
-  EXPECT_TRUE(end.input_ended);
-  EXPECT_EQ(Columns(console_.row_text(5), 30, 21), "DBF FILE DUMP UTILITY");
+TEST(QuilldexRun, EscapeOnTheHelpScreenGoesOnToThePathEntry) {
+  const ProgramRun run = RunQuilldexWith("x\x1b");
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(Columns(run.screen_rows[4], 30, 21), "DBF FILE DUMP UTILITY");
 }
 
-TEST_F(Quilldex, EscapeInThePathEntryEndsWithProgramAborted) {
-  dos::ProgramEnd end = Run("\x1b\x1b");
-  EXPECT_FALSE(end.input_ended);
-  EXPECT_EQ(end.exit_code, 0);
-  EXPECT_EQ(MessageOnTheErrorDisplay(console_), "Program Aborted" + std::string(25, ' '));
+TEST(QuilldexRun, EscapeInThePathEntryEndsWithProgramAborted) {
+  const ProgramRun run = RunQuilldexWith("\x1b\x1b");
+  EXPECT_FALSE(run.input_ended);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(MessageOnTheErrorDisplay(run.screen_rows[12]), "Program Aborted" + std::string(25, ' '));
 }
 
-TEST_F(Quilldex, DirectoryWithoutTablesEndsWithFileNotFound) {
-  dos::ProgramEnd end = Run("\x1b\r\r\x1b");
-  EXPECT_FALSE(end.input_ended);
-  EXPECT_EQ(end.exit_code, 0);
-  EXPECT_EQ(MessageOnTheErrorDisplay(console_), "File Not Found" + std::string(26, ' '));
+TEST(QuilldexRun, DirectoryWithoutTablesEndsWithFileNotFound) {
+  const ProgramRun run = RunQuilldexWith("\x1b\r\r\x1b");
+  EXPECT_FALSE(run.input_ended);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(MessageOnTheErrorDisplay(run.screen_rows[12]), "File Not Found" + std::string(26, ' '));
 }
 
-TEST_F(Quilldex, ConvertedTableShowsTheFinishedScreen) {
-  directory_.write("PEOPLE.DBF", people_table);
-  dos::ProgramEnd end = Run(to_the_finished_screen);
-  EXPECT_TRUE(end.input_ended);
-  EXPECT_EQ(ScreenRows(console_), ReadSourceLines("screens/finished.txt"));
-  EXPECT_EQ(directory_.read("PEOPLE.PRN"), people_lines);
+TEST(QuilldexRun, ConvertedTableShowsTheFinishedScreen) {
+  const ProgramRun run = RunQuilldexWith(to_the_finished_screen, {{"PEOPLE.DBF", people_table}});
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, ReadSourceLines("screens/finished.txt"));
+  EXPECT_EQ(run.files.at("PEOPLE.PRN"), people_lines);
 }
 
-TEST_F(Quilldex, EscapeOnTheFinishedScreenShowsTheFinalScreenAndEnds) {
-  directory_.write("PEOPLE.DBF", people_table);
-  dos::ProgramEnd end = Run(to_the_finished_screen + "\x1b");
-  EXPECT_FALSE(end.input_ended);
-  EXPECT_EQ(end.exit_code, 0);
-  EXPECT_EQ(ScreenRows(console_), ReadSourceLines("screens/final.txt"));
+TEST(QuilldexRun, EscapeOnTheFinishedScreenShowsTheFinalScreenAndEnds) {
+  const ProgramRun run = RunQuilldexWith(to_the_finished_screen + "\x1b", {{"PEOPLE.DBF", people_table}});
+  EXPECT_FALSE(run.input_ended);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.screen_rows, ReadSourceLines("screens/final.txt"));
 }
 
 TEST_F(Quilldex, AnotherKeyStartsAnotherConversionWithTheLastPaths) {
@@ -118,24 +116,21 @@ TEST_F(Quilldex, SecondConversionWritesTheSecondTable) {
   EXPECT_EQ(directory_.read("OUT/PEOPLE.PRN"), people_lines);
 }
 
-TEST_F(Quilldex, TableWithoutRecordsGivesAnEmptyFileAndTheFinishedScreen) {
-  directory_.write("PRN.DBF", "");
-  directory_.write("EMPTY.DBF", DbaseIIITable(people_fields, {}));
-  directory_.write("EMPTY.PRN", "old contents");
-  dos::ProgramEnd end = Run(to_the_finished_screen);
-  EXPECT_TRUE(end.input_ended);
-  EXPECT_EQ(directory_.read("EMPTY.PRN"), "");
-  EXPECT_EQ(Columns(console_.row_text(6), 12, 58), "QUILLDEX has finished reformatting the file you asked for.");
+TEST(QuilldexRun, TableWithoutRecordsGivesAnEmptyFileAndTheFinishedScreen) {
+  const ProgramRun run = RunQuilldexWith(
+      to_the_finished_screen,
+      {{"PRN.DBF", ""}, {"EMPTY.DBF", DbaseIIITable(people_fields, {})}, {"EMPTY.PRN", "old contents"}});
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.files.at("EMPTY.PRN"), "");
+  EXPECT_EQ(Columns(run.screen_rows[5], 12, 58), "QUILLDEX has finished reformatting the file you asked for.");
 }
 
-TEST_F(Quilldex, FileThatIsNotATableEndsWithTheFatalReport) {
-  directory_.write("BROKEN.DBF", "this is no table at all");
-  dos::ProgramEnd end = Run(to_the_finished_screen);
-  EXPECT_EQ(end.exit_code, 210);
-  std::string screen = console_.screen_text();
-  EXPECT_NE(
-      screen.find("Program halted.\nError # 210 (Not a dBASE data file)\nD:\\BROKEN.DBF is not a dBASE database.\n"),
-      std::string::npos);
+TEST(QuilldexRun, FileThatIsNotATableEndsWithTheFatalReport) {
+  const ProgramRun run = RunQuilldexWith(to_the_finished_screen, {{"BROKEN.DBF", "this is no table at all"}});
+  EXPECT_EQ(run.exit_code, 210);
+  EXPECT_NE(run.screen_text.find(
+                "Program halted.\nError # 210 (Not a dBASE data file)\nD:\\BROKEN.DBF is not a dBASE database.\n"),
+            std::string::npos);
 }
 
 TEST_F(Quilldex, OutputThatCannotBeCreatedEndsWithARuntimeError) {
@@ -148,12 +143,13 @@ TEST_F(Quilldex, OutputThatCannotBeCreatedEndsWithARuntimeError) {
 
 // The lines written before a record that is not there reach the file, even
 // though the program ends through the fatal report.
-TEST_F(Quilldex, TableShorterThanItsCountKeepsTheLinesBeforeTheMissingRecord) {
-  directory_.write("PEOPLE.DBF", DbaseIIITable(people_fields, {" BAKER      42", "*JONES       7"}, 3, 3));
-  dos::ProgramEnd end = Run(to_the_finished_screen);
-  EXPECT_EQ(end.exit_code, 213);
-  EXPECT_NE(console_.screen_text().find("Error # 213 (End of file found unexpectedly)\n"), std::string::npos);
-  EXPECT_EQ(directory_.read("PEOPLE.PRN"), people_lines);
+TEST(QuilldexRun, TableShorterThanItsCountKeepsTheLinesBeforeTheMissingRecord) {
+  const ProgramRun run =
+      RunQuilldexWith(to_the_finished_screen,
+                      {{"PEOPLE.DBF", DbaseIIITable(people_fields, {" BAKER      42", "*JONES       7"}, 3, 3)}});
+  EXPECT_EQ(run.exit_code, 213);
+  EXPECT_NE(run.screen_text.find("Error # 213 (End of file found unexpectedly)\n"), std::string::npos);
+  EXPECT_EQ(run.files.at("PEOPLE.PRN"), people_lines);
 }
 
 // A read-only output file is refused as DOS refuses it, whoever runs the
@@ -186,7 +182,7 @@ TEST_F(QuilldexOnAFullDisk, FailedWriteShowsDiskWriteErrorUntilEscape) {
   directory_.write("PEOPLE.DBF", DbaseIIITable(people_fields, records));
   dos::ProgramEnd end = Run(to_the_finished_screen + "x");
   EXPECT_TRUE(end.input_ended);
-  EXPECT_EQ(MessageOnTheErrorDisplay(console_), "Disk Write Error" + std::string(24, ' '));
+  EXPECT_EQ(MessageOnTheErrorDisplay(console_.row_text(13)), "Disk Write Error" + std::string(24, ' '));
   console_.type("\x1b");
   end = console_.run([] { quilldex::ShowError(101); });
   EXPECT_FALSE(end.input_ended);
@@ -199,7 +195,7 @@ TEST_F(QuilldexOnAFullDisk, FailureOfTheLastBufferedPartIsReportedToo) {
   dos::ProgramEnd end = Run(to_the_finished_screen + "\x1b");
   EXPECT_FALSE(end.input_ended);
   EXPECT_EQ(end.exit_code, quilldex::output_incomplete_exit_code);
-  EXPECT_EQ(MessageOnTheErrorDisplay(console_), "Disk Write Error" + std::string(24, ' '));
+  EXPECT_EQ(MessageOnTheErrorDisplay(console_.row_text(13)), "Disk Write Error" + std::string(24, ' '));
 }
 
 struct MessageCase {
@@ -215,7 +211,8 @@ TEST_P(ErrorDisplay, ShowsTheMessageOfTheCode) {
   dos::HeadlessConsole console;
   console.type("\x1b");
   console.run([] { quilldex::ShowError(GetParam().code); });
-  EXPECT_EQ(MessageOnTheErrorDisplay(console), GetParam().message + std::string(40 - GetParam().message.size(), ' '));
+  EXPECT_EQ(MessageOnTheErrorDisplay(console.row_text(13)),
+            GetParam().message + std::string(40 - GetParam().message.size(), ' '));
   EXPECT_EQ(Columns(console.row_text(4), 26, 30), "QUILLDEX ERROR MESSAGE DISPLAY");
   EXPECT_EQ(console.attribute_at(14, 13), 7);
 }

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "quilldex/boxed_windows.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "quilldex/boxed_windows.h"
 #include "quilldex/error_display.h"
 #include "quilldex/quilldex_state.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 

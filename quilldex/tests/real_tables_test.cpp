@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "quilldex/dbf_table.h"
 #include "quilldex/quilldex_state.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 

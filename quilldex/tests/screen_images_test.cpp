@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 namespace {
 
-using quilldex::ScreenImage;
+using quilldex::EncodedScreen;
 using quilldex_test::ReadSourceLines;
 using quilldex_test::ScreenRows;
 
@@ -22,7 +22,7 @@ bool InsideFrame(int column, int row, int right_column) {
 
 struct ImageCase {
   const char* name;
-  const ScreenImage* image;
+  const EncodedScreen* image;
   std::function<std::uint8_t(int column, int row)> attribute;
 };
 

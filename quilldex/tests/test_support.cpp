@@ -1,10 +1,12 @@
-#include "test_support.h"
+#include "quilldex/tests/test_support.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "quilldex/export_flow.h"
 
 namespace quilldex_test {
 namespace {
@@ -62,6 +64,10 @@ dos::PlatformSettings SettingsIn(const TemporaryDirectory& directory) {
   settings.drive_directories['D'] = directory.path();
   settings.start_directory = directory.path();
   return settings;
+}
+
+test_support::ProgramRun RunQuilldexWith(const std::string& keys, const test_support::Files& files) {
+  return test_support::run_program(quilldex::RunQuilldex, {test_support::typed(keys)}, files);
 }
 
 std::string DbaseIIITable(const std::vector<FieldSpec>& fields, const std::vector<std::string>& records,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/headless.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"
 
 namespace quilldex_test {
@@ -16,6 +17,10 @@ using test_support::TemporaryDirectory;
 // Settings with drive D: on the directory, which is also the current
 // directory at start (D:\); C: stays the host's root.
 dos::PlatformSettings SettingsIn(const TemporaryDirectory& directory);
+
+// The whole program run with the keys typed at once, in a folder holding
+// `files` that is drive D:, its current directory.
+test_support::ProgramRun RunQuilldexWith(const std::string& keys, const test_support::Files& files = {});
 
 struct FieldSpec {
   std::string name;

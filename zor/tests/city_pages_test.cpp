@@ -5,14 +5,12 @@
 
 #include "console/console.h"
 #include "zor/route_planner.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {
 
-std::string at_column(int column, const std::string& text) {
-  return std::string(column - 1, ' ') + text;
-}
+std::string at_column(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
 // A row of the two city columns, as it reads without trailing blanks.
 std::string city_row(const std::string& left, const std::string& right) {
@@ -20,8 +18,6 @@ std::string city_row(const std::string& left, const std::string& right) {
   row.resize(41, ' ');
   return row + right;
 }
-
-std::string spare(int record) { return "Spare " + std::to_string(record); }
 
 class CityPagesTest : public ::testing::Test {
  protected:
@@ -39,32 +35,10 @@ class CityPagesTest : public ::testing::Test {
   ProgramFixture program;
 };
 
-TEST_F(CityPagesTest, TheStartingPageListsTwoColumnsOf13Cities) {
-  run_with_keys("1");
-  std::vector<std::string> expected = {
-      at_column(21, "  Select BEGINNING City"),
-      at_column(21, "--------  Page-1  --------"),
-      "",
-      city_row("<A> 1 Alpha", "<N> 14 Spare 14"),
-      city_row("<B> 2 Bravo", "<O> 15 Spare 15"),
-      city_row("<C> 3 Charlie", "<P> 16 Spare 16"),
-      city_row("<D> 4 Delta", "<Q> 17 Spare 17"),
-      city_row("<E> 5 Echo", "<R> 18 Spare 18"),
-  };
-  const std::string letters = "FGHIJKLM";
-  for (int index = 0; index < 8; ++index) {
-    const int left_city = 6 + index;
-    expected.push_back(city_row(std::string("<") + letters[index] + "> " + std::to_string(left_city) + " " +
-                                    spare(left_city),
-                                std::string("<") + static_cast<char>('S' + index) + "> " +
-                                    std::to_string(left_city + 13) + " " + spare(left_city + 13)));
-  }
-  expected.insert(expected.end(), {"", "", "",
-                                   at_column(12, "          Press <0> to return to Menu"),
-                                   at_column(12, "  Press <1> thru <9> to see different cities"),
-                                   at_column(12, "   Type in a letter to select STARTING city"), "",
-                                   "", ""});
-  EXPECT_EQ(program.rows(1, 25), expected);
+TEST(CityPageScreenTest, TheStartingPageListsTwoColumnsOf13Cities) {
+  const test_support::ProgramRun run = run_zor("1");
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, golden_screen("starting_page"));
 }
 
 TEST_F(CityPagesTest, TheEndingPageAsksForTheEndingCity) {
@@ -77,9 +51,8 @@ TEST_F(CityPagesTest, TheEndingPageAsksForTheEndingCity) {
 TEST_F(CityPagesTest, TheConfirmationShowsBothCitiesAndTheQuestion) {
   run_with_keys("13BA");
   EXPECT_EQ(program.rows(1, 10),
-            (std::vector<std::string>{"", "Starting City Is", "  54 Spare 54", "", " Ending City Is",
-                                      "  53 Spare 53", "", "", "Is This a Correct Choice Y/N ?",
-                                      ""}));
+            (std::vector<std::string>{"", "Starting City Is", "  54 Spare 54", "", " Ending City Is", "  53 Spare 53",
+                                      "", "", "Is This a Correct Choice Y/N ?", ""}));
 }
 
 TEST_F(CityPagesTest, TheEndingPageOpensOnThePageOfTheStartingCity) {
@@ -110,10 +83,8 @@ TEST_P(ChosenCityTest, IsThePageBasePlusTheLetterNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CityPages, ChosenCityTest,
-                         ::testing::Values(PageAndLetter{"C", "   3 Charlie"},
-                                           PageAndLetter{"2m", "  39 Spare 39"},
-                                           PageAndLetter{"5Z", " 130 Spare 130"},
-                                           PageAndLetter{"9Z", " 234 Spare 234"},
+                         ::testing::Values(PageAndLetter{"C", "   3 Charlie"}, PageAndLetter{"2m", "  39 Spare 39"},
+                                           PageAndLetter{"5Z", " 130 Spare 130"}, PageAndLetter{"9Z", " 234 Spare 234"},
                                            PageAndLetter{"91A", "   1 Alpha"}),
                          [](const ::testing::TestParamInfo<PageAndLetter>& info) {
                            return std::string("keys_") + info.param.keys;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {

@@ -1,11 +1,12 @@
+#include "zor/road_network.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "zor/road_network.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {
@@ -34,61 +35,53 @@ TEST_P(MalformedFileTest, PrintsItsReportAndEndsWithExitCode1) {
 INSTANTIATE_TEST_SUITE_P(
     Loader, MalformedFileTest,
     ::testing::Values(
-        MalformedFile{"first item not a number",
-                      "many\r\n",
-                      {"Data ERROR reading number of cities", "City Number  0"}},
+        MalformedFile{"first item not a number", "many\r\n", {"Data ERROR reading number of cities", "City Number  0"}},
         MalformedFile{"empty file", "", {"Data ERROR reading number of cities", "City Number  0"}},
-        MalformedFile{"more real cities than records",
-                      "300\r\n",
-                      {"Data ERROR reading number of cities", "City Number  300"}},
+        MalformedFile{
+            "more real cities than records", "300\r\n", {"Data ERROR reading number of cities", "City Number  300"}},
         // The name of the missing record is empty: its row is overwritten.
         MalformedFile{"file ends after record 2",
                       "2\r\nALPHA\r\n0\r\nBRAVO\r\n0\r\n",
-                      {"Data ERROR reading number of destinations", "Pointer-1  3",
-                       "DEST Number  0"}},
+                      {"Data ERROR reading number of destinations", "Pointer-1  3", "DEST Number  0"}},
         MalformedFile{"destination count not a number",
                       "1\r\nALPHA\r\nmany\r\n",
-                      {"Data ERROR reading number of destinations", " ALPHA", "Pointer-1  1",
-                       "DEST Number  0"}},
+                      {"Data ERROR reading number of destinations", " ALPHA", "Pointer-1  1", "DEST Number  0"}},
         MalformedFile{"more roads than a record holds",
                       "1\r\nALPHA\r\n8\r\n",
-                      {"Data ERROR reading number of destinations", " ALPHA", "Pointer-1  1",
-                       "DEST Number  8"}},
+                      {"Data ERROR reading number of destinations", " ALPHA", "Pointer-1  1", "DEST Number  8"}},
         MalformedFile{"two triples of three, then a name",
                       "2\r\nALPHA\r\n3\r\n2\r\n10\r\n45\r\n3\r\n20\r\n30\r\nBRAVO\r\n1\r\n",
-                      {"Data ERROR reading number of cities", " ALPHA", "Pointer-1  1",
-                       "Pointer-2  3", "DEST Number  3", "City Number  0"}},
+                      {"Data ERROR reading number of cities", " ALPHA", "Pointer-1  1", "Pointer-2  3",
+                       "DEST Number  3", "City Number  0"}},
         // A name that begins with digits is read as the missing road's city.
         MalformedFile{"two triples of three, then a name with digits",
                       "2\r\nALPHA\r\n3\r\n2\r\n10\r\n45\r\n3\r\n20\r\n30\r\n12 Oaks\r\n1\r\n",
-                      {"Data ERROR reading the road identifier", " ALPHA", "Pointer-1  1",
-                       "Pointer-2  3", "DEST Number  3", "City Number  12", "Road  0"}},
+                      {"Data ERROR reading the road identifier", " ALPHA", "Pointer-1  1", "Pointer-2  3",
+                       "DEST Number  3", "City Number  12", "Road  0"}},
         MalformedFile{"destination city past the records",
                       "1\r\nALPHA\r\n1\r\n235\r\n10\r\n45\r\n",
-                      {"Data ERROR reading number of cities", " ALPHA", "Pointer-1  1",
-                       "Pointer-2  1", "DEST Number  1", "City Number  235"}},
+                      {"Data ERROR reading number of cities", " ALPHA", "Pointer-1  1", "Pointer-2  1",
+                       "DEST Number  1", "City Number  235"}},
         MalformedFile{"destination city 0",
                       "1\r\nALPHA\r\n2\r\n2\r\n10\r\n45\r\n0\r\n10\r\n45\r\n",
-                      {"Data ERROR reading number of cities", " ALPHA", "Pointer-1  1",
-                       "Pointer-2  2", "DEST Number  2", "City Number  0"}},
+                      {"Data ERROR reading number of cities", " ALPHA", "Pointer-1  1", "Pointer-2  2",
+                       "DEST Number  2", "City Number  0"}},
         MalformedFile{"road identifier not a number",
                       "1\r\nALPHA\r\n1\r\n2\r\nI-10\r\n45\r\n",
-                      {"Data ERROR reading the road identifier", " ALPHA", "Pointer-1  1",
-                       "Pointer-2  1", "DEST Number  1", "City Number  2", "Road  0"}},
+                      {"Data ERROR reading the road identifier", " ALPHA", "Pointer-1  1", "Pointer-2  1",
+                       "DEST Number  1", "City Number  2", "Road  0"}},
         MalformedFile{"road identifier beyond 16 bits",
                       "1\r\nALPHA\r\n1\r\n2\r\n40000\r\n45\r\n",
-                      {"Data ERROR reading the road identifier", " ALPHA", "Pointer-1  1",
-                       "Pointer-2  1", "DEST Number  1", "City Number  2", "Road  40000"}},
+                      {"Data ERROR reading the road identifier", " ALPHA", "Pointer-1  1", "Pointer-2  1",
+                       "DEST Number  1", "City Number  2", "Road  40000"}},
         MalformedFile{"miles missing at the end of the file",
                       "1\r\nALPHA\r\n1\r\n2\r\n10\r\n\r\n",
-                      {"Data ERROR reading the distances", " ALPHA", "Pointer-1  1",
-                       "Pointer-2  1", "DEST Number  1", "City Number  2", "Road  10",
-                       "Dist  0"}},
+                      {"Data ERROR reading the distances", " ALPHA", "Pointer-1  1", "Pointer-2  1", "DEST Number  1",
+                       "City Number  2", "Road  10", "Dist  0"}},
         MalformedFile{"miles beyond 16 bits",
                       "1\r\nALPHA\r\n1\r\n2\r\n-10\r\n-40000\r\n",
-                      {"Data ERROR reading the distances", " ALPHA", "Pointer-1  1",
-                       "Pointer-2  1", "DEST Number  1", "City Number  2", "Road  -10",
-                       "Dist  -40000"}}),
+                      {"Data ERROR reading the distances", " ALPHA", "Pointer-1  1", "Pointer-2  1", "DEST Number  1",
+                       "City Number  2", "Road  -10", "Dist  -40000"}}),
     [](const ::testing::TestParamInfo<MalformedFile>& info) {
       std::string name = info.param.description;
       for (char& character : name) {
@@ -101,8 +94,7 @@ TEST(LoaderTest, MissingFileDoesNotOpen) {
   ProgramFixture program;
   const dos::ProgramEnd end = program.run_program();
   EXPECT_EQ(end.exit_code, 1);
-  EXPECT_EQ(program.rows(1, 3),
-            (std::vector<std::string>{"Now reading ZOR.DAT", "File ZOR.DAT does not open", ""}));
+  EXPECT_EQ(program.rows(1, 3), (std::vector<std::string>{"Now reading ZOR.DAT", "File ZOR.DAT does not open", ""}));
 }
 
 TEST(LoaderTest, NoHeapForTheNames) {
@@ -110,8 +102,8 @@ TEST(LoaderTest, NoHeapForTheNames) {
   program.write_five_city_network();
   const dos::ProgramEnd end = program.run_program();
   EXPECT_EQ(end.exit_code, 1);
-  EXPECT_EQ(program.rows(1, 3), (std::vector<std::string>{"Now reading ZOR.DAT",
-                                                          "No HEAP space for the City array", ""}));
+  EXPECT_EQ(program.rows(1, 3),
+            (std::vector<std::string>{"Now reading ZOR.DAT", "No HEAP space for the City array", ""}));
 }
 
 // Loads a file with load_road_network alone, into `network`.
@@ -141,12 +133,10 @@ TEST(LoaderTest, ReadsRecordsAndRoadsInFileOrder) {
 TEST(LoaderTest, IntegersOnOneLineLoadLikeIntegersOnSeparateLines) {
   ProgramFixture one_a_line;
   RoadNetwork expected;
-  load(one_a_line, expected,
-       network_file_text(2, {{"ALPHA", {{2, 90, 45}}}, {"BRAVO", {{1, 90, 45}}}}));
+  load(one_a_line, expected, network_file_text(2, {{"ALPHA", {{2, 90, 45}}}, {"BRAVO", {{1, 90, 45}}}}));
   ProgramFixture several_a_line;
   RoadNetwork network;
-  load(several_a_line, network,
-       "2\r\nALPHA\r\n1 2 90 45\r\nBRAVO\r\n1\t1  90\t 45\r\n" + placeholder_records(3));
+  load(several_a_line, network, "2\r\nALPHA\r\n1 2 90 45\r\nBRAVO\r\n1\t1  90\t 45\r\n" + placeholder_records(3));
   EXPECT_EQ(network.real_city_count, expected.real_city_count);
   EXPECT_EQ(network.destination_count, expected.destination_count);
   EXPECT_EQ(network.destination_city, expected.destination_city);

@@ -1,3 +1,5 @@
+#include "zor/route_planner.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,38 +7,18 @@
 #include <vector>
 
 #include "console/console.h"
-#include "zor/route_planner.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {
 
 // Text placed at `column` of a row, as the row reads without trailing blanks.
-std::string at_column(int column, const std::string& text) {
-  return std::string(column - 1, ' ') + text;
-}
+std::string at_column(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
 TEST(TitleScreenTest, ShowsTheTitleAndTheMenuAfterLoading) {
-  ProgramFixture program;
-  program.write_five_city_network();
-  const dos::ProgramEnd end = program.run_program();
-  EXPECT_TRUE(end.input_ended);
-  const std::vector<std::string> rows = program.rows(1, 25);
-  EXPECT_EQ(rows[0], "");
-  EXPECT_EQ(rows[1], at_column(22, "    ZOR = Roadwise"));
-  EXPECT_EQ(rows[2], "");
-  EXPECT_EQ(rows[3], at_column(22, "  ------------------------------------------"));
-  EXPECT_EQ(rows[16], "");
-  EXPECT_EQ(rows[17], "");
-  EXPECT_EQ(rows[18], at_column(22, "    Press <0> to Exit to DOS"));
-  EXPECT_EQ(rows[19], "");
-  EXPECT_EQ(rows[20], at_column(22, "    Press <1> to enter cities"));
-  for (int row = 22; row <= 25; ++row) {
-    EXPECT_EQ(rows[row - 1], "") << "row " << row;
-  }
-  for (int row = 4; row <= 16; ++row) {
-    EXPECT_LE(rows[row - 1].size(), 69u) << "row " << row << " leaves the title window";
-  }
+  const test_support::ProgramRun run = run_zor("");
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, golden_screen("title"));
 }
 
 TEST(TitleScreenTest, ZeroEndsAtTheDosPromptWithExitCode0) {
@@ -94,17 +76,16 @@ TEST_P(CountedWaitTest, ReadsAKeyOnlyWithinItsPolls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyWait, CountedWaitTest,
-    ::testing::Values(CountedWait{7, 32222, 1, true}, CountedWait{7, 32222, 451108, true},
-                      CountedWait{7, 32222, 451109, false}, CountedWait{3, 32222, 193332, true},
-                      CountedWait{3, 32222, 193333, false}, CountedWait{7, 2222, 31108, true},
-                      CountedWait{7, 2222, 31109, false}),
-    [](const ::testing::TestParamInfo<CountedWait>& info) {
-      const CountedWait& wait = info.param;
-      return std::to_string(wait.repeats) + "_times_" + std::to_string(wait.poll_count) +
-             "_polls_key_at_" + std::to_string(wait.key_arrives_at_poll);
-    });
+INSTANTIATE_TEST_SUITE_P(KeyWait, CountedWaitTest,
+                         ::testing::Values(CountedWait{7, 32222, 1, true}, CountedWait{7, 32222, 451108, true},
+                                           CountedWait{7, 32222, 451109, false}, CountedWait{3, 32222, 193332, true},
+                                           CountedWait{3, 32222, 193333, false}, CountedWait{7, 2222, 31108, true},
+                                           CountedWait{7, 2222, 31109, false}),
+                         [](const ::testing::TestParamInfo<CountedWait>& info) {
+                           const CountedWait& wait = info.param;
+                           return std::to_string(wait.repeats) + "_times_" + std::to_string(wait.poll_count) +
+                                  "_polls_key_at_" + std::to_string(wait.key_arrives_at_poll);
+                         });
 
 struct PromptPosition {
   int position = 0;  // counted from 0 at row 2, column 5
@@ -128,9 +109,8 @@ TEST_P(IdlePromptTest, MovesOneColumnEvery222Polls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyWait, IdlePromptTest,
-                         ::testing::Values(PromptPosition{0, 5, 2}, PromptPosition{1, 6, 2},
-                                           PromptPosition{45, 50, 2}, PromptPosition{46, 5, 3},
-                                           PromptPosition{965, 50, 22},
+                         ::testing::Values(PromptPosition{0, 5, 2}, PromptPosition{1, 6, 2}, PromptPosition{45, 50, 2},
+                                           PromptPosition{46, 5, 3}, PromptPosition{965, 50, 22},
                                            PromptPosition{966, 5, 2}),
                          [](const ::testing::TestParamInfo<PromptPosition>& info) {
                            return "position_" + std::to_string(info.param.position);
@@ -154,12 +134,10 @@ TEST_P(LetterNumberTest, GivesTheLettersPlaceInTheAlphabet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyWait, LetterNumberTest,
-                         ::testing::Values(LetterKey{'A', true, 1}, LetterKey{'Z', true, 26},
-                                           LetterKey{'a', true, 1}, LetterKey{'m', true, 13},
-                                           LetterKey{'z', true, 26}, LetterKey{'H', true, 8},
-                                           LetterKey{'@', false}, LetterKey{'[', false},
-                                           LetterKey{'`', false}, LetterKey{'{', false},
-                                           LetterKey{'0', false}, LetterKey{0, false},
+                         ::testing::Values(LetterKey{'A', true, 1}, LetterKey{'Z', true, 26}, LetterKey{'a', true, 1},
+                                           LetterKey{'m', true, 13}, LetterKey{'z', true, 26}, LetterKey{'H', true, 8},
+                                           LetterKey{'@', false}, LetterKey{'[', false}, LetterKey{'`', false},
+                                           LetterKey{'{', false}, LetterKey{'0', false}, LetterKey{0, false},
                                            LetterKey{0x8E, false}),
                          [](const ::testing::TestParamInfo<LetterKey>& info) {
                            return "key_" + std::to_string(info.param.key);

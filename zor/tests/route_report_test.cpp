@@ -5,26 +5,12 @@
 #include <vector>
 
 #include "zor/route_planner.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {
 
-std::string at_column(int column, const std::string& text) {
-  return std::string(column - 1, ' ') + text;
-}
-
-const std::vector<std::string> bravo_to_delta_report = {
-    "Shortest route from:  Bravo",
-    "To                 :  Delta",
-    "Route   Miles    City",
-    " I-10      45    Bravo",
-    "US-66      30    Alpha",
-    " ZO-0      20    Charlie",
-    "Total      95    Delta",
-    "P = Print, Any Other Key = Menu, Data Passes  6",
-    "",
-};
+std::string at_column(int column, const std::string& text) { return std::string(column - 1, ' ') + text; }
 
 // Every line feed of the copy, those of the names included, reaches the
 // printer as CR LF.
@@ -44,8 +30,7 @@ const std::string bravo_to_delta_copy =
 
 class RouteReportTest : public ::testing::Test {
  protected:
-  explicit RouteReportTest(dos::HeadlessPrinter printer = dos::HeadlessPrinter::captured)
-      : program(printer) {
+  explicit RouteReportTest(dos::HeadlessPrinter printer = dos::HeadlessPrinter::captured) : program(printer) {
     program.write_five_city_network();
   }
 
@@ -55,45 +40,39 @@ class RouteReportTest : public ::testing::Test {
     EXPECT_TRUE(end.input_ended);
   }
 
-  std::vector<std::string> rows(int first_row, int last_row) const {
-    return program.rows(first_row, last_row);
-  }
+  std::vector<std::string> rows(int first_row, int last_row) const { return program.rows(first_row, last_row); }
 
   ProgramFixture program;
 };
 
-TEST_F(RouteReportTest, ListsEachLegWithTheCityItLeavesThenTheTotal) {
-  run_with_keys("1BDY");
-  EXPECT_EQ(rows(1, 9), bravo_to_delta_report);
-  EXPECT_EQ(program.console.printer_bytes(), "");
+struct ReportScreenCase {
+  std::string keys;
+  std::string golden;
+  int copies_printed = 0;
+};
+
+class ReportScreenTest : public ::testing::TestWithParam<ReportScreenCase> {};
+
+// Each copy printed shows the same report again.
+TEST_P(ReportScreenTest, ListsEachLegWithTheCityItLeavesThenTheTotal) {
+  const test_support::ProgramRun run = run_zor(GetParam().keys);
+  EXPECT_TRUE(run.input_ended);
+  EXPECT_EQ(run.screen_rows, golden_screen(GetParam().golden));
+  std::string copies;
+  for (int copy = 0; copy < GetParam().copies_printed; ++copy) copies += bravo_to_delta_copy;
+  EXPECT_EQ(run.printer_bytes, copies);
 }
 
-TEST_F(RouteReportTest, LowerCaseYesShowsTheRouteToo) {
-  run_with_keys("1ADy");
-  EXPECT_EQ(rows(1, 8), (std::vector<std::string>{
-                            "Shortest route from:  Alpha", "To                 :  Delta",
-                            "Route   Miles    City", "US-66      30    Alpha",
-                            " ZO-0      20    Charlie", "Total      50    Delta",
-                            "P = Print, Any Other Key = Menu, Data Passes  4", ""}));
-}
+INSTANTIATE_TEST_SUITE_P(Routes, ReportScreenTest,
+                         ::testing::Values(ReportScreenCase{"1BDY", "bravo_to_delta"},
+                                           ReportScreenCase{"1ADy", "alpha_to_delta"},
+                                           ReportScreenCase{"1BDYP", "bravo_to_delta", 1},
+                                           ReportScreenCase{"1BDYPp", "bravo_to_delta", 2}));
 
 TEST_F(RouteReportTest, AnUnreachableStartGivesOneLegAnd9999Miles) {
   run_with_keys("1EDY");
-  EXPECT_EQ(rows(4, 7), (std::vector<std::string>{
-                            " ZO-0       0    Echo", "Total    9999    Delta",
-                            "P = Print, Any Other Key = Menu, Data Passes  8", ""}));
-}
-
-TEST_F(RouteReportTest, PrintsACopyAndShowsTheSameReportAgain) {
-  run_with_keys("1BDYP");
-  EXPECT_EQ(program.console.printer_bytes(), bravo_to_delta_copy);
-  EXPECT_EQ(rows(1, 9), bravo_to_delta_report);
-}
-
-TEST_F(RouteReportTest, EachPOrLowerCasePPrintsAnotherCopy) {
-  run_with_keys("1BDYPp");
-  EXPECT_EQ(program.console.printer_bytes(), bravo_to_delta_copy + bravo_to_delta_copy);
-  EXPECT_EQ(rows(1, 9), bravo_to_delta_report);
+  EXPECT_EQ(rows(4, 7), (std::vector<std::string>{" ZO-0       0    Echo", "Total    9999    Delta",
+                                                  "P = Print, Any Other Key = Menu, Data Passes  8", ""}));
 }
 
 TEST_F(RouteReportTest, AnyOtherKeyReturnsToTheStartingPage) {
@@ -116,18 +95,16 @@ TEST(RouteReportLegTest, ARoadListedOnlyNearerTheEndShowsAsZoWithoutMiles) {
   program.write_network(network_file_text(2, {{"Alpha", {}}, {"Bravo", {{1, 10, 45}}}}));
   program.console.type("1ABY");
   EXPECT_TRUE(program.run_program().input_ended);
-  EXPECT_EQ(program.rows(4, 5),
-            (std::vector<std::string>{" ZO-0       0    Alpha", "Total      45    Bravo"}));
+  EXPECT_EQ(program.rows(4, 5), (std::vector<std::string>{" ZO-0       0    Alpha", "Total      45    Bravo"}));
 }
 
 TEST(RouteReportLegTest, ANegativeRoadIsAUsHighwayAndOnlyTheLastMatchingRoadCounts) {
   ProgramFixture program;
-  program.write_network(network_file_text(
-      2, {{"Alpha", {{2, 5, 70}, {2, -66, 60}}}, {"Bravo", {{1, 5, 70}, {1, -66, 60}}}}));
+  program.write_network(
+      network_file_text(2, {{"Alpha", {{2, 5, 70}, {2, -66, 60}}}, {"Bravo", {{1, 5, 70}, {1, -66, 60}}}}));
   program.console.type("1ABY");
   EXPECT_TRUE(program.run_program().input_ended);
-  EXPECT_EQ(program.rows(4, 5),
-            (std::vector<std::string>{"US-66      60    Alpha", "Total      60    Bravo"}));
+  EXPECT_EQ(program.rows(4, 5), (std::vector<std::string>{"US-66      60    Alpha", "Total      60    Bravo"}));
 }
 
 class AbsentPrinterTest : public RouteReportTest {
@@ -137,10 +114,9 @@ class AbsentPrinterTest : public RouteReportTest {
 
 TEST_F(AbsentPrinterTest, ShowsThePrinterErrorBelowTheHeaderAndPrintsNothing) {
   run_with_keys("1BDYP");
-  EXPECT_EQ(rows(1, 5), (std::vector<std::string>{
-                            "Shortest route from:  Bravo", "To                 :  Delta",
-                            "Route   Miles    City",
-                            "printer ERROR, turn printer ON and try again", ""}));
+  EXPECT_EQ(rows(1, 5),
+            (std::vector<std::string>{"Shortest route from:  Bravo", "To                 :  Delta",
+                                      "Route   Miles    City", "printer ERROR, turn printer ON and try again", ""}));
   EXPECT_EQ(program.console.printer_bytes(), "");
 }
 
@@ -154,8 +130,7 @@ struct RefusedPair {
   std::vector<std::string> report_rows;
 };
 
-class RefusedPairTest : public RouteReportTest,
-                        public ::testing::WithParamInterface<RefusedPair> {};
+class RefusedPairTest : public RouteReportTest, public ::testing::WithParamInterface<RefusedPair> {};
 
 TEST_P(RefusedPairTest, ShowsItsReportAndNoRoute) {
   run_with_keys(GetParam().keys);
@@ -166,16 +141,11 @@ TEST_P(RefusedPairTest, ShowsItsReportAndNoRoute) {
 
 INSTANTIATE_TEST_SUITE_P(
     RouteEnds, RefusedPairTest,
-    ::testing::Values(
-        RefusedPair{"1AAY",
-                    {"Start and End may not be the same", "", "1 Alpha", "", " 1 Alpha"}},
-        RefusedPair{"1ZZY",
-                    {"Start and End may not be the same", "", "26 Spare 26", "", " 26 Spare 26"}},
-        RefusedPair{"1YZY", {"STARTING city is past REAL data count", "", "25 Spare 25"}},
-        RefusedPair{"1EFY", {"ENDING city is past REAL data count", "", "6 Spare 6"}}),
-    [](const ::testing::TestParamInfo<RefusedPair>& info) {
-      return std::string("keys_") + info.param.keys;
-    });
+    ::testing::Values(RefusedPair{"1AAY", {"Start and End may not be the same", "", "1 Alpha", "", " 1 Alpha"}},
+                      RefusedPair{"1ZZY", {"Start and End may not be the same", "", "26 Spare 26", "", " 26 Spare 26"}},
+                      RefusedPair{"1YZY", {"STARTING city is past REAL data count", "", "25 Spare 25"}},
+                      RefusedPair{"1EFY", {"ENDING city is past REAL data count", "", "6 Spare 6"}}),
+    [](const ::testing::TestParamInfo<RefusedPair>& info) { return std::string("keys_") + info.param.keys; });
 
 TEST_F(RouteReportTest, AKeyEndsTheRefusalAndTheStartingPageFollows) {
   run_with_keys("1AAYX");

@@ -1,9 +1,10 @@
+#include "zor/route_search.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "zor/route_search.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {

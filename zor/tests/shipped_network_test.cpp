@@ -9,7 +9,7 @@
 
 #include "zor/road_network.h"
 #include "zor/route_search.h"
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 namespace zor::testing {
 namespace {
@@ -110,8 +110,7 @@ TEST_F(ShippedNetworkTest, IsConnectedWithEveryRouteBelow9999Miles) {
   const std::vector<std::vector<int>> miles = all_pairs_miles(network);
   for (int from = 1; from <= real_city_count; ++from) {
     for (int to = 1; to <= real_city_count; ++to) {
-      ASSERT_LT(miles[from][to], no_way_miles)
-          << city_name(network, from) << " to " << city_name(network, to);
+      ASSERT_LT(miles[from][to], no_way_miles) << city_name(network, from) << " to " << city_name(network, to);
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "zor_test_support.h"
+#include "zor/tests/zor_test_support.h"
 
 #include <stdlib.h>
 
@@ -77,12 +77,20 @@ std::string without_trailing_blanks(std::string row) {
 
 }  // namespace
 
+test_support::Files five_city_files() { return {{"ZOR.DAT", network_file_text(5, five_city_network())}}; }
+
+test_support::ProgramRun run_zor(const std::string& keys, const test_support::Files& files) {
+  return test_support::run_program(run_route_planner, {test_support::typed(keys)}, files);
+}
+
+std::vector<std::string> golden_screen(const std::string& name) {
+  return test_support::read_lines(std::string(ZOR_TEST_SOURCES) + "/screens/" + name + ".txt");
+}
+
 ProgramFixture::ProgramFixture(dos::HeadlessPrinter printer, std::size_t memory_bytes)
     : directory(), console(settings_for(directory, memory_bytes), printer) {}
 
-void ProgramFixture::write_five_city_network() const {
-  write_network(network_file_text(5, five_city_network()));
-}
+void ProgramFixture::write_five_city_network() const { write_network(network_file_text(5, five_city_network())); }
 
 dos::ProgramEnd ProgramFixture::run_program() {
   return console.run([] { run_route_planner(); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/headless.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"
 #include "zor/road_network.h"
 
@@ -45,6 +46,13 @@ void add_road(RoadNetwork& network, int first_city, int second_city, int road_id
 std::uint64_t polls_of_wait(int repeats, int poll_count);
 
 using test_support::TemporaryDirectory;
+
+// The program's folder holding the five-city network as "ZOR.DAT".
+test_support::Files five_city_files();
+// Runs the route planner with the keys typed at once.
+test_support::ProgramRun run_zor(const std::string& keys, const test_support::Files& files = five_city_files());
+// A golden screen of the route planner's tests (screens/NAME.txt).
+std::vector<std::string> golden_screen(const std::string& name);
 
 // A fresh platform whose current directory is a temporary folder.
 class ProgramFixture {

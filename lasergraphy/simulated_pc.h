@@ -1,10 +1,9 @@
-#pragma once
-
 // The simulated PC under the print routines: the BIOS data area, the screen
 // memory of segments 0xA000 (the four EGA planes) and 0xB000/0xB800, the EGA
 // graphics controller and the first parallel printer port. A print-screen
 // request brings the snapshot of BIOS data and screen memory; the printer port
 // passes every strobed byte on to a printer target.
+#pragma once
 
 #include <array>
 #include <cstdint>

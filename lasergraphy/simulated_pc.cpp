@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "lasergraphy/simulated_pc.h"
 
 #include <utility>
 

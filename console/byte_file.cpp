@@ -1,0 +1,199 @@
+#include "console/byte_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "console/dos_paths.h"
+#include "console/file_replacement.h"
+#include "console/host_files.h"
+#include "console/platform_state.h"
+#include "console/result_codes.h"
+
+namespace dos {
+
+// A byte file with a read cache, so that reads and seeks that stay inside
+// the cached block cost no system call, and a write buffer.
+class ByteFile {
+ public:
+  explicit ByteFile(int descriptor) : descriptor_(descriptor) {
+    register_open_file(this, [this] { flush(); });
+  }
+  ~ByteFile() {
+    unregister_open_file(this);
+    finish();
+  }
+
+  int read(void* buffer, int count, int& count_read) {
+    count_read = 0;
+    if (int failure = flush(); failure != 0) return failure;
+    auto* destination = static_cast<std::uint8_t*>(buffer);
+    while (count_read < count) {
+      if (!cache_holds(position_)) {
+        if (int failure = fill_cache(); failure != 0) return failure;
+        if (!cache_holds(position_)) break;  // end of file
+      }
+      std::size_t offset = position_ - cache_start_;
+      std::size_t take = std::min(cache_.size() - offset, static_cast<std::size_t>(count - count_read));
+      std::memcpy(destination + count_read, cache_.data() + offset, take);
+      count_read += static_cast<int>(take);
+      position_ += take;
+    }
+    return 0;
+  }
+
+  int write(const void* data, int count) {
+    if (pending_bytes_ == 0 && static_cast<std::size_t>(count) >= buffer_bytes) {
+      // A large block goes straight to the file, without a copy.
+      cache_.clear();
+      std::size_t at = position_;
+      position_ += static_cast<std::size_t>(count);
+      return write_at(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(count), at);
+    }
+    int failure = 0;
+    std::uint8_t* room = reserve(static_cast<std::size_t>(count), failure);
+    if (room != nullptr) std::memcpy(room, data, static_cast<std::size_t>(count));
+    return failure;
+  }
+
+  // Room for `count` bytes at the position in the write buffer; a buffer
+  // too full for them goes to the file first.
+  std::uint8_t* reserve(std::size_t count, int& failure) {
+    cache_.clear();
+    failure = 0;
+    if (pending_bytes_ + count > pending_.size()) {
+      failure = flush();
+      if (failure != 0) return nullptr;
+      pending_.resize(std::max(buffer_bytes, count));
+    }
+    if (pending_bytes_ == 0) pending_start_ = position_;
+    std::uint8_t* room = pending_.data() + pending_bytes_;
+    pending_bytes_ += count;
+    position_ += count;
+    return room;
+  }
+
+  int seek(std::uint64_t position) {
+    if (int failure = flush(); failure != 0) return failure;
+    position_ = position;
+    return 0;
+  }
+
+  int finish() {
+    int failure = flush();
+    if (descriptor_ >= 0 && ::close(descriptor_) != 0 && failure == 0) failure = result::disk_write_error;
+    descriptor_ = -1;
+    return failure;
+  }
+
+ private:
+  static constexpr std::size_t buffer_bytes = 64 * 1024;
+
+  bool cache_holds(std::size_t position) const {
+    return position >= cache_start_ && position < cache_start_ + cache_.size();
+  }
+
+  int fill_cache() {
+    cache_.resize(buffer_bytes);
+    cache_start_ = position_;
+    ssize_t got;
+    do {
+      got = ::pread(descriptor_, cache_.data(), cache_.size(), static_cast<off_t>(position_));
+    } while (got < 0 && errno == EINTR);
+    cache_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return got < 0 ? result::disk_read_error : 0;
+  }
+
+  int flush() {
+    if (pending_bytes_ == 0) return 0;
+    int failure = write_at(pending_.data(), pending_bytes_, pending_start_);
+    pending_bytes_ = 0;
+    return failure;
+  }
+
+  int write_at(const std::uint8_t* bytes, std::size_t count, std::size_t at) {
+    while (count > 0) {
+      ssize_t written = ::pwrite(descriptor_, bytes, count, static_cast<off_t>(at));
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) return dos_result_of_write_error(errno);
+      if (written == 0) return result::disk_write_error;
+      bytes += written;
+      count -= static_cast<std::size_t>(written);
+      at += static_cast<std::size_t>(written);
+    }
+    return 0;
+  }
+
+  int descriptor_ = -1;
+  std::size_t position_ = 0;
+  std::vector<std::uint8_t> cache_;
+  std::size_t cache_start_ = 0;
+  std::vector<std::uint8_t> pending_;  // of which the first pending_bytes_ wait for the file
+  std::size_t pending_bytes_ = 0;
+  std::size_t pending_start_ = 0;
+};
+
+void ByteFileCloser::operator()(ByteFile* file) const { delete file; }
+
+namespace {
+
+ByteFileHandle open_host_file(std::string_view name, LastComponent last, int flags, int& result_code) {
+  ResolvedPath path = resolve_dos_path(platform(), name, last);
+  result_code = path.result;
+  if (result_code != 0) return nullptr;
+  if (is_read_only(path.host_path)) {
+    result_code = result::access_denied;  // every byte file is opened for writing
+    return nullptr;
+  }
+  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
+  if (descriptor < 0) {
+    result_code = dos_result_of_open_error(errno);
+    return nullptr;
+  }
+  return ByteFileHandle(new ByteFile(descriptor));
+}
+
+// Files are also used by tools that run no program on the console.
+void count_file_work() {
+  if (platform_installed()) note_work(platform());
+}
+
+}  // namespace
+
+ByteFileHandle open_file(std::string_view name, int& result_code) {
+  return open_host_file(name, LastComponent::must_exist, O_RDWR, result_code);
+}
+
+ByteFileHandle create_file(std::string_view name, int& result_code) {
+  return open_host_file(name, LastComponent::may_be_new, O_RDWR | O_CREAT | O_TRUNC, result_code);
+}
+
+int read_block(ByteFile& file, void* buffer, int count, int& count_read) {
+  count_file_work();
+  return file.read(buffer, count, count_read);
+}
+
+int write_block(ByteFile& file, const void* data, int count) {
+  count_file_work();
+  return file.write(data, count);
+}
+
+std::uint8_t* reserve_block(ByteFile& file, int count, int& result_code) {
+  count_file_work();
+  return file.reserve(static_cast<std::size_t>(count), result_code);
+}
+
+int seek(ByteFile& file, std::uint64_t position) { return file.seek(position); }
+
+int close(ByteFileHandle& file) {
+  if (!file) return result::invalid_handle;
+  int failure = file->finish();
+  file.reset();
+  return failure;
+}
+
+}  // namespace dos

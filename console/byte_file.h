@@ -1,0 +1,31 @@
+// Byte files: no translation, no end mark. Every call leaves a DOS result
+// number in `result_code` or yields one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace dos {
+
+class ByteFile;
+struct ByteFileCloser {
+  void operator()(ByteFile* file) const;
+};
+using ByteFileHandle = std::unique_ptr<ByteFile, ByteFileCloser>;
+
+ByteFileHandle open_file(std::string_view name, int& result_code);    // read and write
+ByteFileHandle create_file(std::string_view name, int& result_code);  // create or truncate
+int read_block(ByteFile& file, void* buffer, int count, int& count_read);
+int write_block(ByteFile& file, const void* data, int count);
+// Room for `count` bytes at the file's position in its write buffer, for a
+// caller that builds what it writes in place: the caller fills all of it,
+// and the bytes go to the file with the buffer, at the latest when the file
+// is closed or the program ends. Null when the buffer, handed to the file to
+// make the room, could not be written; the result number tells why.
+std::uint8_t* reserve_block(ByteFile& file, int count, int& result_code);
+// Positions are 64-bit on the host, so that files past 4 GiB read right.
+int seek(ByteFile& file, std::uint64_t position);
+int close(ByteFileHandle& file);
+
+}  // namespace dos

@@ -1,0 +1,14 @@
+// Keys from a pipe or a file: nothing is drawn while the program runs; its
+// last screen is written to standard output as text when it ends.
+#pragma once
+
+#include <memory>
+
+#include "console/console_backend.h"
+#include "console/platform_settings.h"
+
+namespace dos {
+
+std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings);
+
+}  // namespace dos

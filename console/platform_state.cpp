@@ -1,0 +1,77 @@
+#include "console/platform_state.h"
+
+#include <filesystem>
+
+namespace dos {
+namespace {
+
+constexpr int work_calls_per_clock_reading = 64;
+
+std::unique_ptr<PlatformState>& installed_platform() {
+  static std::unique_ptr<PlatformState> state;
+  return state;
+}
+
+bool is_inside(const std::string& host_path, const std::string& directory) {
+  if (directory == "/") return true;
+  return host_path == directory || host_path.starts_with(directory + "/");
+}
+
+}  // namespace
+
+PlatformState& platform() { return *installed_platform(); }
+bool platform_installed() { return installed_platform() != nullptr; }
+
+std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> state) {
+  std::swap(installed_platform(), state);
+  return state;
+}
+
+void register_open_file(const void* file, std::function<void()> flush) {
+  if (platform_installed()) platform().open_file_flushers[file] = std::move(flush);
+}
+
+void unregister_open_file(const void* file) {
+  if (platform_installed()) platform().open_file_flushers.erase(file);
+}
+
+void start_file_system(PlatformState& state) {
+  std::error_code error;
+  std::string start = state.settings.start_directory.empty() ? std::filesystem::current_path(error).string()
+                                                             : state.settings.start_directory;
+  start = std::filesystem::weakly_canonical(start, error).string();
+  std::size_t best_length = 0;
+  for (auto& [letter, directory] : state.settings.drive_directories) {
+    std::string root = std::filesystem::weakly_canonical(directory, error).string();
+    directory = root;
+    if (is_inside(start, root) && (best_length == 0 || root.size() > best_length)) {
+      best_length = root.size();
+      state.current_drive = letter;
+    }
+  }
+  if (best_length > 0) {
+    const std::string& root = state.settings.drive_directories[state.current_drive];
+    std::vector<std::string> components;
+    for (const auto& part : std::filesystem::path(start).lexically_relative(root)) {
+      if (!part.empty() && part != ".") components.push_back(part.string());
+    }
+    state.current_directories[state.current_drive] = components;
+  }
+}
+
+void note_work(PlatformState& state) {
+  if (++state.work_calls_since_clock < work_calls_per_clock_reading) return;
+  state.work_calls_since_clock = 0;
+  auto now = std::chrono::steady_clock::now();
+  if (now < state.redraw_due) return;
+  state.redraw_due = now + redraw_interval;
+  place_cursor_in_image(state);
+  state.backend->present_during_work(state.screen);
+}
+
+void place_cursor_in_image(PlatformState& state) {
+  state.screen.cursor_column = state.window.left + state.cursor_column - 1;
+  state.screen.cursor_row = state.window.top + state.cursor_row - 1;
+}
+
+}  // namespace dos
