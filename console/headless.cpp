@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "console/code_page_437.h"
+#include "charset/code_page_437.h"
 #include "console/platform.h"
 #include "console/platform_state.h"
 

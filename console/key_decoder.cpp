@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "console/code_page_437.h"
+#include "charset/code_page_437.h"
 #include "console/scan_codes.h"
 
 namespace dos {

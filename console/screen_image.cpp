@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/code_page_437.h"
+#include "charset/code_page_437.h"
 
 namespace dos {
 

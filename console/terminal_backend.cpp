@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "console/code_page_437.h"
+#include "charset/code_page_437.h"
 #include "console/end_notices.h"
 #include "console/host_files.h"
 #include "console/key_reader.h"

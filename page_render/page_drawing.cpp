@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "page_render/code_page_437.h"
+#include "charset/code_page_437.h"
 
 namespace page_render {
 namespace {
@@ -37,7 +37,7 @@ std::vector<TextRun> text_runs(const std::vector<Glyph>& glyphs) {
 void draw_run(cairo_t* context, const std::vector<Glyph>& glyphs, const TextRun& run, double advance_per_em) {
   std::string text;
   for (std::size_t index = run.first; index < run.first + run.count; ++index) {
-    append_utf8(text, glyphs[index].character);
+    dos::append_utf8(text, glyphs[index].character);
   }
   const Glyph& first = glyphs[run.first];
   cairo_set_font_size(context, first.advance / advance_per_em);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "page_render/code_page_437.h"
+#include "charset/code_page_437.h"
 #include "page_render/raster_graphics.h"
 
 // The page as a PCL printer lays it out: the paper's logical page starts a
@@ -313,7 +313,7 @@ void take_command(PclInterpreter& printer, const PclCommand& command) {
 
 void take_data(PclInterpreter& printer, std::uint8_t byte) {
   if (printer.data_use == DataUse::raster_row) take_raster_byte(printer, byte);
-  if (printer.data_use == DataUse::transparent_text) print_character(printer, code_page_437_character(byte));
+  if (printer.data_use == DataUse::transparent_text) print_character(printer, dos::unicode_of_code_page_437(byte));
 }
 
 void take_character(PclInterpreter& printer, std::uint8_t byte) {
@@ -321,7 +321,7 @@ void take_character(PclInterpreter& printer, std::uint8_t byte) {
   if (byte < 0x20) {
     handle_control(printer, byte);
   } else {
-    print_character(printer, code_page_437_character(byte));
+    print_character(printer, dos::unicode_of_code_page_437(byte));
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
-#include "page_render/code_page_437.h"
+#include "charset/code_page_437.h"
 
 namespace page_render {
 namespace {
@@ -13,7 +13,7 @@ constexpr const char* preferred_family = "DejaVu Sans Mono";
 FcCharSet* code_page_437_characters() {
   FcCharSet* characters = FcCharSetCreate();
   for (int code = 0; code < 256; ++code) {
-    FcCharSetAddChar(characters, code_page_437_character(static_cast<std::uint8_t>(code)));
+    FcCharSetAddChar(characters, dos::unicode_of_code_page_437(static_cast<std::uint8_t>(code)));
   }
   return characters;
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/code_page_437.h"
+#include "charset/code_page_437.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "page_render/code_page_437.h"
+#include "charset/code_page_437.h"
 #include "page_render/page_renderer.h"
 
 namespace page_render::testing {
@@ -159,7 +159,7 @@ int pdf_page_count(const std::filesystem::path& pdf) {
 
 std::string code_page_437_as_utf8(const std::string& bytes) {
   std::string text;
-  for (const char byte : bytes) append_utf8(text, code_page_437_character(static_cast<std::uint8_t>(byte)));
+  for (const char byte : bytes) dos::append_utf8(text, dos::unicode_of_code_page_437(static_cast<std::uint8_t>(byte)));
   return text;
 }
 

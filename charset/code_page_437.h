@@ -1,5 +1,6 @@
-// Code page 437, the character set of the PC text screen, and its Unicode
-// glyphs: what a cell shows in a terminal and what a typed character means.
+// Code page 437, the character set of the PC text screen and of its printers
+// (PC-8), and its Unicode glyphs: what a cell shows in a terminal, what a
+// typed character means and what a printed page shows.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "console/code_page_437.h"
+#include "charset/code_page_437.h"
 
 #include <array>
 #include <string_view>
