@@ -64,14 +64,11 @@ class PacedKeyboard {
  public:
   PacedKeyboard(int descriptor, LineFeed line_feed, int poll_cost_us, std::function<void()> on_interrupt)
       : reader_(descriptor, line_feed, std::move(on_interrupt)), pacer_(poll_cost_us) {}
-  // One poll; throws InputEnded when no key can come any more.
-  // `before_looking` runs when the poll is about to look at the input (and
-  // perhaps sleep), which is every few milliseconds of polls.
-  template <typename BeforeLooking>
-  std::optional<DosKey> poll(BeforeLooking&& before_looking) {
+  // One poll; throws InputEnded when no key can come any more. The input
+  // is looked at (and the poll's cost slept) every few milliseconds of polls.
+  std::optional<DosKey> poll() {
     std::chrono::microseconds sleep = pacer_.count_poll();
     if (sleep.count() > 0 || pacer_.costs_nothing() || ++polls_since_look_ >= polls_between_looks) {
-      before_looking();
       reader_.wait_for_input(sleep);
       polls_since_look_ = 0;
     }

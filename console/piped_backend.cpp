@@ -20,9 +20,7 @@ class PipedBackend final : public ConsoleBackend {
   void present(const ScreenImage&) override {}
   void present_during_work(const ScreenImage&) override {}
 
-  std::optional<DosKey> poll_key() override {
-    return keyboard_.poll([] {});
-  }
+  std::optional<DosKey> poll_key() override { return keyboard_.poll(); }
   DosKey wait_key() override { return keyboard_.wait(); }
 
   void sound_bell() override {}

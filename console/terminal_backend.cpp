@@ -246,9 +246,12 @@ class TerminalBackend final : public ConsoleBackend {
     if (!fits_terminal()) show_size_notice();
   }
 
-  // The screen is drawn when the keyboard is next looked at, every few
-  // milliseconds of polls, rather than on each of thousands of polls.
-  void present(const ScreenImage& screen) override { latest_screen_ = &screen; }
+  // A counted wait presents the screen on each of thousands of polls: it
+  // is drawn on every so many of them, a few milliseconds apart.
+  void present(const ScreenImage& screen) override {
+    latest_screen_ = &screen;
+    if (++presents_since_draw_ >= presents_between_draws) draw(screen);
+  }
 
   void present_during_work(const ScreenImage& screen) override {
     latest_screen_ = &screen;
@@ -258,12 +261,12 @@ class TerminalBackend final : public ConsoleBackend {
   // Keys typed while the terminal is too small to show the screen are
   // dropped: the user cannot see what they would do.
   std::optional<DosKey> poll_key() override {
-    std::optional<DosKey> key = keyboard_.poll([this] { draw_latest_screen(); });
+    std::optional<DosKey> key = keyboard_.poll();
     return fits_terminal() ? key : std::nullopt;
   }
 
   DosKey wait_key() override {
-    draw_latest_screen();
+    if (latest_screen_ != nullptr) draw(*latest_screen_);
     for (;;) {
       DosKey key = keyboard_.wait();
       if (fits_terminal()) return key;
@@ -290,11 +293,8 @@ class TerminalBackend final : public ConsoleBackend {
  private:
   bool fits_terminal() const { return COLS >= screen_columns && LINES >= screen_rows; }
 
-  void draw_latest_screen() {
-    if (latest_screen_ != nullptr) draw(*latest_screen_);
-  }
-
   void draw(const ScreenImage& screen) {
+    presents_since_draw_ = 0;
     if (resized) handle_resize();
     if (!fits_terminal()) return;
     bool changed = force_redraw_ || screen.cells != shown_.cells;
@@ -385,6 +385,8 @@ class TerminalBackend final : public ConsoleBackend {
   bool force_redraw_ = true;
   bool many_colours_ = false;
   const ScreenImage* latest_screen_ = nullptr;
+  static constexpr int presents_between_draws = 64;
+  int presents_since_draw_ = 0;
   std::array<bool, 257> pair_made_{};
 };
 
