@@ -92,6 +92,12 @@ class TextStream {
       ssize_t count = read_retrying(descriptor_, input_.data(), input_.size());
       input_.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
       input_position_ = 0;
+      // A read that fails is not the end of the data: the caller must be
+      // able to tell a cut file from a whole one.
+      if (count < 0) {
+        if (failure_ == 0) failure_ = result::disk_read_error;
+        at_end_ = true;
+      }
       if (input_.empty()) return -1;
     }
     return static_cast<unsigned char>(input_[input_position_++]);

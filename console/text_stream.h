@@ -29,10 +29,11 @@ std::optional<std::string> read_line(TextStream& stream, int limit);
 int scan(TextStream& stream, const char* format, int& value);
 void print(TextStream& stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void write_text(TextStream& stream, std::string_view text);
-// The first failure of a write (or 0); a failed write leaves the stream's
-// later writes without effect.
+// The first failure of a read or a write (or 0). A failed read ends the
+// data; a failed write leaves the stream's later writes without effect.
 int stream_result(const TextStream& stream);
-// Writes what is buffered and closes; yields the first failure, or 0.
+// Writes what is buffered and closes; yields the first failure of a read
+// or a write, or 0.
 int close(TextStreamHandle& stream);
 
 }  // namespace dos

@@ -49,6 +49,8 @@ const char* reason_of(int result_code) {
       return "invalid drive";
     case dos::result::file_not_found:
       return "file not found";
+    case dos::result::disk_read_error:
+      return "disk read error";
     default:
       return "not a file that opens";
   }
@@ -104,7 +106,8 @@ void load_menu_file(KalmoState& state) {
     state.menu_entries[entry] = new (block.data()) MenuEntry{};
     for (TextField& field : state.menu_entries[entry]->fields) read_field(*stream, field);
   }
-  dos::close(stream);
+  // A menu cut short by a failed read must never be taken, and saved, as the whole menu.
+  if (int failure = dos::close(stream); failure != dos::result::success) fail_to_open(failure);
 }
 
 // The new menu replaces the file whole or not at all (see

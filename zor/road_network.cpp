@@ -173,7 +173,10 @@ void load_road_network(RoadNetwork& network) {
   for (int city = 1; city <= city_record_count; ++city) {
     read_city_record(*stream, network, city);
   }
-  dos::close(stream);
+  if (dos::close(stream) != dos::result::success) {
+    dos::console_print("File ZOR.DAT does not open \r\n");
+    end_with_file_error();
+  }
 }
 
 }  // namespace zor

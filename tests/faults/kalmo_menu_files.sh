@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The menu file of a user who may not change it, or that is no file at all,
 # is left as it was: a read-only KALMO.DAT (for the superuser and for an
-# ordinary user), one the user may not read, and a folder of each data
-# file's name (kalmo's KALMO.DAT, zor's ZOR.DAT). An ordinary user's save
+# ordinary user), one the user may not read, one whose reading fails, and a
+# folder of each data file's name (kalmo's KALMO.DAT, zor's ZOR.DAT). An ordinary user's save
 # keeps the file's permission bits.
 #   kalmo_menu_files.sh KALMO [ZOR]
 set -u
@@ -70,6 +70,19 @@ mkdir -p "$folder/KALMO.DAT"
 run_piped "$folder" 7 "$kalmo"
 expect_unopened_menu
 [ -d "$folder/KALMO.DAT" ] && expect_only_entries "$folder/KALMO.DAT" || fail "the folder KALMO.DAT changed"
+
+# A file whose reading fails part of the way (here from the start: memory
+# that is not there) is no menu: it is not taken as an empty one.
+if [ -r /proc/self/mem ]; then
+  folder="$work/read-error"
+  mkdir "$folder"
+  ln -s /proc/self/mem "$folder/KALMO.DAT"
+  run_piped "$folder" 7 "$kalmo"
+  expect_exit_code 1
+  expect_screen "File KALMO.DAT does not open"
+  expect_screen "DOS error 100: disk read error"
+  [ "$(readlink "$folder/KALMO.DAT")" = /proc/self/mem ] || fail "the link KALMO.DAT changed"
+fi
 
 if [ -n "$zor" ]; then
   folder="$work/zor"
