@@ -14,6 +14,7 @@
 #include "console/dos_paths.h"
 #include "console/host_files.h"
 #include "console/result_codes.h"
+#include "console/text_formatting.h"
 
 namespace dos {
 namespace {
@@ -39,10 +40,7 @@ std::optional<std::string> link_target(std::string path) {
 std::string with_dos_line_ends(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 8);
-  for (char character : text) {
-    if (character == '\n') bytes.push_back('\r');
-    bytes.push_back(character);
-  }
+  append_with_dos_line_ends(bytes, text);
   return bytes;
 }
 

@@ -16,4 +16,11 @@ std::string format_arguments(const char* format, std::va_list arguments) {
   return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
+void append_with_dos_line_ends(std::string& bytes, std::string_view text) {
+  for (char character : text) {
+    if (character == '\n') bytes.push_back('\r');
+    bytes.push_back(character);
+  }
+}
+
 }  // namespace dos

@@ -50,10 +50,7 @@ class TextStream {
   }
 
   void write(std::string_view text) {
-    for (char character : text) {
-      if (character == '\n') output_.push_back('\r');
-      output_.push_back(character);
-    }
+    append_with_dos_line_ends(output_, text);
     if (output_.size() >= buffer_bytes) flush();
   }
 
