@@ -17,6 +17,7 @@
 #include "console/key_decoder.h"
 #include "console/platform_settings.h"
 #include "console/screen_image.h"
+#include "print_path/printer_connection.h"
 
 namespace dos {
 
@@ -52,6 +53,9 @@ struct PlatformState {
   // What the open files still hold in their buffers goes out when the
   // program ends, as DOS writes a program's files when it exits.
   std::map<const void*, std::function<void()>> open_file_flushers;
+  // The connection that a network printer's readiness check opened, kept
+  // for the job that follows, so that the printer sees no empty job.
+  std::unique_ptr<print_path::PrinterConnection> kept_printer_connection;
 
   // The clock is read every so many steps of work.
   std::chrono::steady_clock::time_point redraw_due{};

@@ -35,18 +35,6 @@ class CapturePrinter final : public PrinterConnection {
   PrinterCapture& capture_;
 };
 
-// The connection that a network printer's readiness check opened, kept for
-// the job that follows it; a job for another setting does not take it.
-struct KeptConnection {
-  std::string setting;
-  std::unique_ptr<print_path::PrinterConnection> connection;
-};
-
-KeptConnection& kept_connection() {
-  static KeptConnection kept;
-  return kept;
-}
-
 std::optional<print_path::PrinterTarget> target_of(const std::string& setting) {
   auto parsed = print_path::parse_printer_setting(setting);
   if (auto* error = std::get_if<print_path::SettingError>(&parsed)) {
@@ -56,39 +44,37 @@ std::optional<print_path::PrinterTarget> target_of(const std::string& setting) {
   return std::get<print_path::PrinterTarget>(parsed);
 }
 
-std::unique_ptr<print_path::PrinterConnection> open_connection(const PlatformSettings& settings) {
-  const std::string& setting = settings.lpt1;
-  KeptConnection& kept = kept_connection();
-  if (kept.connection && kept.setting == setting) return std::move(kept.connection);
-  const auto target = target_of(setting);
+std::unique_ptr<print_path::PrinterConnection> open_connection(PlatformState& state) {
+  if (state.kept_printer_connection) return std::move(state.kept_printer_connection);
+  const auto target = target_of(state.settings.lpt1);
   if (!target) return nullptr;
-  auto connection = std::make_unique<print_path::PrinterConnection>(*target, settings.printer_write_deadline);
+  auto connection = std::make_unique<print_path::PrinterConnection>(*target, state.settings.printer_write_deadline);
   if (connection->failed()) return nullptr;
   return connection;
 }
 
 }  // namespace
 
-std::unique_ptr<PrinterConnection> connect_printer(const PlatformState& state) {
+std::unique_ptr<PrinterConnection> connect_printer(PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) {
     PrinterCapture* capture = state.backend->captured_printer();
     if (capture == nullptr) return nullptr;
     return std::make_unique<CapturePrinter>(*capture);
   }
-  auto connection = open_connection(state.settings);
+  auto connection = open_connection(state);
   if (!connection) return nullptr;
   return std::make_unique<PathPrinter>(std::move(connection));
 }
 
-bool printer_ready(const PlatformState& state) {
+bool printer_ready(PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) return state.backend->captured_printer() != nullptr;
   const auto target = target_of(setting);
   if (!target) return false;
   if (target->kind == print_path::PrinterKind::network) {
-    kept_connection() = {setting, open_connection(state.settings)};
-    return kept_connection().connection != nullptr;
+    state.kept_printer_connection = open_connection(state);
+    return state.kept_printer_connection != nullptr;
   }
   const std::string problem = print_path::printer_target_problem(*target);
   if (!problem.empty()) print_path::note_printer_message("printer " + setting + ": " + problem);

@@ -23,10 +23,10 @@ class PrinterConnection {
 
 // Nothing when no printer is set or the target cannot be reached; why is
 // kept among the printer messages.
-std::unique_ptr<PrinterConnection> connect_printer(const PlatformState& state);
+std::unique_ptr<PrinterConnection> connect_printer(PlatformState& state);
 // Whether a job could start now. A network printer's check opens the
 // connection that the next job then uses, so that no empty job reaches it.
-bool printer_ready(const PlatformState& state);
+bool printer_ready(PlatformState& state);
 
 // What the printer left for the user since the last call, one line each:
 // why a job failed (no such folder, connection refused, unknown host,
