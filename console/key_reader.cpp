@@ -23,11 +23,10 @@ KeyReader::KeyReader(int descriptor, LineFeed line_feed, std::function<void()> o
     : descriptor_(descriptor), line_feed_(line_feed), on_interrupt_(std::move(on_interrupt)) {}
 
 void KeyReader::wait_for_input(std::chrono::microseconds timeout) {
-  bool from_pipe = line_feed_ == LineFeed::as_enter;
   // Bytes looked at before, for the key after the one they came with.
-  if (from_pipe && keys_.empty()) decode_bytes(at_end_ ? InputState::complete : InputState::more_may_follow);
+  if (from_pipe() && keys_.empty()) decode_bytes(at_end_ ? InputState::complete : InputState::more_may_follow);
   // A pipe is read no further than the next key (see read_next_key).
-  if (at_end_ || (from_pipe && !keys_.empty())) return;
+  if (at_end_ || (from_pipe() && !keys_.empty())) return;
   pollfd watched{descriptor_, POLLIN, 0};
   timespec wait{static_cast<time_t>(timeout.count() / 1000000), static_cast<long>(timeout.count() % 1000000) * 1000};
   int ready = ::ppoll(&watched, 1, &wait, nullptr);
@@ -36,7 +35,7 @@ void KeyReader::wait_for_input(std::chrono::microseconds timeout) {
 }
 
 void KeyReader::read_available() {
-  if (line_feed_ == LineFeed::as_enter) {
+  if (from_pipe()) {
     read_next_key();
     return;
   }
@@ -84,7 +83,7 @@ void KeyReader::read_next_key() {
 // begin the sequences that special keys send.
 bool KeyReader::starts_with_lone_escape() const {
   constexpr char escape = 0x1B;
-  return line_feed_ == LineFeed::as_enter && bytes_.size() >= 2 && bytes_[0] == escape && bytes_[1] != '[' &&
+  return from_pipe() && bytes_.size() >= 2 && bytes_[0] == escape && bytes_[1] != '[' &&
          bytes_[1] != 'O';
 }
 
@@ -92,7 +91,7 @@ void KeyReader::decode_bytes(InputState state) {
   while (!bytes_.empty()) {
     // From a pipe, one key at a time: the bytes after it may belong to the
     // next program.
-    if (line_feed_ == LineFeed::as_enter && !keys_.empty()) return;
+    if (from_pipe() && !keys_.empty()) return;
     DecodedKey decoded =
         starts_with_lone_escape() ? decode_key(bytes_.substr(0, 1), InputState::complete) : decode_key(bytes_, state);
     if (decoded.outcome == DecodedKey::Outcome::incomplete) return;

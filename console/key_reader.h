@@ -31,6 +31,8 @@ class KeyReader {
   void give_back_unused_bytes();
 
  private:
+  // Keys from a pipe or a file, where a line feed is the Enter key.
+  bool from_pipe() const { return line_feed_ == LineFeed::as_enter; }
   void read_available();
   void read_next_key();
   bool starts_with_lone_escape() const;
