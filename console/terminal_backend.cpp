@@ -231,10 +231,12 @@ class TerminalBackend final : public ConsoleBackend {
       : keyboard_(STDIN_FILENO, LineFeed::as_control_j, settings.poll_cost_us, [this] { handle_resize(); }) {
     glyph_set_ = choose_locale();
     output_descriptor_ = open_terminal_output();
-    output_ = output_descriptor_ == STDOUT_FILENO ? stdout : ::fdopen(output_descriptor_, "w");
+    FILE* output = output_descriptor_ == STDOUT_FILENO ? stdout : ::fdopen(output_descriptor_, "w");
+    if (output == nullptr)
+      throw TerminalUnusable{"the terminal cannot be written: " + std::string(std::strerror(errno))};
     rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
     rescue.output_descriptor = output_descriptor_;
-    start_curses(output_);
+    start_curses(output);
     raw();
     noecho();
     nonl();
@@ -380,7 +382,6 @@ class TerminalBackend final : public ConsoleBackend {
   PacedKeyboard keyboard_;
   GlyphSet glyph_set_ = GlyphSet::unicode;
   int output_descriptor_ = STDOUT_FILENO;
-  FILE* output_ = stdout;
   ScreenImage shown_;
   bool force_redraw_ = true;
   bool many_colours_ = false;
