@@ -1,5 +1,6 @@
 #include "console/byte_file.h"
 
+#include <aio.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,9 +16,77 @@
 #include "console/result_codes.h"
 
 namespace dos {
+namespace {
+
+int write_whole(int descriptor, const std::uint8_t* bytes, std::size_t count, std::size_t at) {
+  while (count > 0) {
+    ssize_t written = ::pwrite(descriptor, bytes, count, static_cast<off_t>(at));
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return dos_result_of_write_error(errno);
+    if (written == 0) return result::disk_write_error;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+    at += static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+// One block on its way to the file in the background (POSIX asynchronous
+// I/O), so that the next one can be made while the system writes this one.
+class BackgroundWrite {
+ public:
+  BackgroundWrite() = default;
+  BackgroundWrite(const BackgroundWrite&) = delete;
+  BackgroundWrite& operator=(const BackgroundWrite&) = delete;
+  ~BackgroundWrite() { finish(); }
+
+  // Swaps `bytes` with the block written before and starts writing the
+  // first `count` of them at `at`; yields the result of the block before.
+  int start(int descriptor, std::vector<std::uint8_t>& bytes, std::size_t count, std::size_t at) {
+    if (int failure = finish(); failure != 0) return failure;
+    bytes_.swap(bytes);
+    control_ = {};
+    control_.aio_fildes = descriptor;
+    control_.aio_buf = bytes_.data();
+    control_.aio_nbytes = count;
+    control_.aio_offset = static_cast<off_t>(at);
+    if (::aio_write(&control_) == 0) {
+      under_way_ = true;
+      return 0;
+    }
+    return write_whole(descriptor, bytes_.data(), count, at);  // no background writes here
+  }
+
+  // Waits for the block under way; yields its result.
+  int finish() {
+    if (!under_way_) return 0;
+    under_way_ = false;
+    int error_number;
+    while ((error_number = ::aio_error(&control_)) == EINPROGRESS) {
+      const aiocb* list[] = {&control_};
+      ::aio_suspend(list, 1, nullptr);
+    }
+    ssize_t written = ::aio_return(&control_);
+    if (written < 0) return dos_result_of_write_error(error_number);
+    std::size_t done = static_cast<std::size_t>(written);
+    if (done == control_.aio_nbytes) return 0;
+    if (done == 0) return result::disk_write_error;
+    // The rest of a short write, written here, tells why it stopped.
+    return write_whole(control_.aio_fildes, bytes_.data() + done, control_.aio_nbytes - done,
+                       static_cast<std::size_t>(control_.aio_offset) + done);
+  }
+
+ private:
+  aiocb control_{};
+  std::vector<std::uint8_t> bytes_;
+  bool under_way_ = false;
+};
+
+}  // namespace
 
 // A byte file with a read cache, so that reads and seeks that stay inside
-// the cached block cost no system call, and a write buffer.
+// the cached block cost no system call, and a write buffer, which goes to
+// the file in the background when it is full.
 class ByteFile {
  public:
   explicit ByteFile(int descriptor) : descriptor_(descriptor) {
@@ -47,12 +116,13 @@ class ByteFile {
   }
 
   int write(const void* data, int count) {
-    if (pending_bytes_ == 0 && static_cast<std::size_t>(count) >= buffer_bytes) {
+    if (pending_bytes_ == 0 && static_cast<std::size_t>(count) >= direct_write_bytes) {
       // A large block goes straight to the file, without a copy.
       cache_.clear();
       std::size_t at = position_;
       position_ += static_cast<std::size_t>(count);
-      return write_at(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(count), at);
+      if (int failure = background_.finish(); failure != 0) return failure;
+      return write_whole(descriptor_, static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(count), at);
     }
     int failure = 0;
     std::uint8_t* room = reserve(static_cast<std::size_t>(count), failure);
@@ -61,12 +131,15 @@ class ByteFile {
   }
 
   // Room for `count` bytes at the position in the write buffer; a buffer
-  // too full for them goes to the file first.
+  // too full for them is handed to the background write first. A failed
+  // write, this block's or the one before, drops what the buffer holds: no
+  // later byte reaches the file.
   std::uint8_t* reserve(std::size_t count, int& failure) {
     cache_.clear();
     failure = 0;
     if (pending_bytes_ + count > pending_.size()) {
-      failure = flush();
+      if (pending_bytes_ > 0) failure = background_.start(descriptor_, pending_, pending_bytes_, pending_start_);
+      pending_bytes_ = 0;
       if (failure != 0) return nullptr;
       pending_.resize(std::max(buffer_bytes, count));
     }
@@ -91,14 +164,18 @@ class ByteFile {
   }
 
  private:
-  static constexpr std::size_t buffer_bytes = 64 * 1024;
+  // A read block small enough to stay in the processor's cache; write
+  // blocks large enough that handing them to the background costs little.
+  static constexpr std::size_t cache_bytes = 64 * 1024;
+  static constexpr std::size_t buffer_bytes = 256 * 1024;
+  static constexpr std::size_t direct_write_bytes = 64 * 1024;
 
   bool cache_holds(std::size_t position) const {
     return position >= cache_start_ && position < cache_start_ + cache_.size();
   }
 
   int fill_cache() {
-    cache_.resize(buffer_bytes);
+    cache_.resize(cache_bytes);
     cache_start_ = position_;
     ssize_t got;
     do {
@@ -108,24 +185,12 @@ class ByteFile {
     return got < 0 ? result::disk_read_error : 0;
   }
 
+  // Everything written reaches the file before this returns.
   int flush() {
-    if (pending_bytes_ == 0) return 0;
-    int failure = write_at(pending_.data(), pending_bytes_, pending_start_);
+    int failure = background_.finish();
+    if (failure == 0 && pending_bytes_ > 0) failure = write_whole(descriptor_, pending_.data(), pending_bytes_, pending_start_);
     pending_bytes_ = 0;
     return failure;
-  }
-
-  int write_at(const std::uint8_t* bytes, std::size_t count, std::size_t at) {
-    while (count > 0) {
-      ssize_t written = ::pwrite(descriptor_, bytes, count, static_cast<off_t>(at));
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) return dos_result_of_write_error(errno);
-      if (written == 0) return result::disk_write_error;
-      bytes += written;
-      count -= static_cast<std::size_t>(written);
-      at += static_cast<std::size_t>(written);
-    }
-    return 0;
   }
 
   int descriptor_ = -1;
@@ -135,6 +200,7 @@ class ByteFile {
   std::vector<std::uint8_t> pending_;  // of which the first pending_bytes_ wait for the file
   std::size_t pending_bytes_ = 0;
   std::size_t pending_start_ = 0;
+  BackgroundWrite background_;
 };
 
 void ByteFileCloser::operator()(ByteFile* file) const { delete file; }

@@ -126,6 +126,43 @@ void write_control(PlatformState& state, std::uint8_t character) {
   }
 }
 
+// The number of characters before the first control character.
+std::size_t plain_length(std::string_view text) {
+  auto control = std::find_if(text.begin(), text.end(),
+                              [](char character) { return is_control(static_cast<std::uint8_t>(character)); });
+  return static_cast<std::size_t>(control - text.begin());
+}
+
+// `plain` is the plain length of `text`.
+void write_text(PlatformState& state, std::string_view text, std::size_t plain) {
+  for (;;) {
+    if (plain > 0) write_run(state, text.substr(0, plain));
+    if (plain == text.size()) return;
+    write_control(state, static_cast<std::uint8_t>(text[plain]));
+    text.remove_prefix(plain + 1);
+    plain = plain_length(text);
+  }
+}
+
+// Plain text written one piece after another is held back and placed as one
+// run, so that it scrolls the window once rather than once a row; the held
+// text is placed before anything else looks at or changes the console.
+constexpr std::size_t held_text_limit = 16 * 1024;
+
+void place_held_text(PlatformState& state) {
+  if (state.held_text.empty()) return;
+  write_run(state, state.held_text);
+  state.held_text.clear();
+}
+
+// The platform, with the held text placed: every console operation but a
+// plain write starts here.
+PlatformState& console_state() {
+  PlatformState& state = platform();
+  place_held_text(state);
+  return state;
+}
+
 // The first key the keyboard holds, with print-screen requests handled on
 // the way: they never reach the program.
 std::optional<DosKey> poll_program_key(PlatformState& state) {
@@ -144,10 +181,7 @@ DosKey wait_program_key(PlatformState& state) {
   }
 }
 
-void present(PlatformState& state) {
-  place_cursor_in_image(state);
-  state.backend->present(state.screen);
-}
+void present(PlatformState& state) { state.backend->present(up_to_date_screen(state)); }
 
 void erase_last_character(std::string& line) {
   line.pop_back();
@@ -158,16 +192,16 @@ void erase_last_character(std::string& line) {
 
 void set_window(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left || bottom < top) return;
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   state.window = {left, top, right, bottom};
   state.cursor_column = 1;
   state.cursor_row = 1;
 }
 
-TextWindow current_window() { return platform().window; }
+TextWindow current_window() { return console_state().window; }
 
 void clear_window() {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   for (int row = state.window.top; row <= state.window.bottom; ++row) {
     blank_cells(state, row, state.window.left, state.window.right);
   }
@@ -177,41 +211,41 @@ void clear_window() {
 }
 
 void clear_to_end_of_line() {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   blank_cells(state, state.window.top + state.cursor_row - 1, state.window.left + state.cursor_column - 1,
               state.window.right);
 }
 
 void move_cursor(int column, int row) {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   if (column < 1 || row < 1 || column > window_width(state.window) || row > window_height(state.window)) return;
   state.cursor_column = column;
   state.cursor_row = row;
 }
 
-int cursor_column() { return platform().cursor_column; }
-int cursor_row() { return platform().cursor_row; }
+int cursor_column() { return console_state().cursor_column; }
+int cursor_row() { return console_state().cursor_row; }
 
 void insert_line() {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   int cursor_screen_row = state.window.top + state.cursor_row - 1;
   for (int row = state.window.bottom; row > cursor_screen_row; --row) copy_row(state, row - 1, row);
   blank_cells(state, cursor_screen_row, state.window.left, state.window.right);
 }
 
 void set_text_colour(int colour) {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   auto blink = static_cast<std::uint8_t>((colour & 0x10) << 3);
   state.attribute = static_cast<std::uint8_t>((state.attribute & 0x70) | (colour & 0x0F) | blink);
 }
 
 void set_text_background(int colour) {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   state.attribute = static_cast<std::uint8_t>((state.attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
-std::uint8_t text_attribute() { return platform().attribute; }
-void set_text_attribute(std::uint8_t attribute) { platform().attribute = attribute; }
+std::uint8_t text_attribute() { return console_state().attribute; }
+void set_text_attribute(std::uint8_t attribute) { console_state().attribute = attribute; }
 
 void console_print(const char* format, ...) {
   std::va_list arguments;
@@ -222,20 +256,18 @@ void console_print(const char* format, ...) {
 
 void console_write(std::string_view text) {
   PlatformState& state = platform();
-  while (!text.empty()) {
-    auto control = std::find_if(text.begin(), text.end(),
-                                [](char character) { return is_control(static_cast<std::uint8_t>(character)); });
-    std::size_t run = static_cast<std::size_t>(control - text.begin());
-    if (run > 0) write_run(state, text.substr(0, run));
-    if (run == text.size()) break;
-    write_control(state, static_cast<std::uint8_t>(text[run]));
-    text.remove_prefix(run + 1);
+  std::size_t plain = plain_length(text);
+  if (plain == text.size() && state.held_text.size() + text.size() <= held_text_limit) {
+    state.held_text.append(text);
+  } else {
+    place_held_text(state);
+    write_text(state, text, plain);
   }
   note_work(state);
 }
 
 int read_key() {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   if (state.pending_scan_code >= 0) {
     int scan = state.pending_scan_code;
     state.pending_scan_code = -1;
@@ -253,7 +285,7 @@ int read_key() {
 }
 
 bool key_pending() {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   if (state.pending_scan_code >= 0 || state.lookahead) return true;
   present(state);
   state.lookahead = poll_program_key(state);
@@ -284,20 +316,27 @@ std::optional<std::string> read_console_line() {
   }
 }
 
-std::span<std::uint8_t, video_memory_bytes> video_memory() { return platform().screen.cells; }
+std::span<std::uint8_t, video_memory_bytes> video_memory() { return console_state().screen.cells; }
 
 int video_mode() { return 3; }
 
 std::uint16_t cursor_shape() { return platform().cursor_shape; }
 
 void set_cursor_shape(std::uint16_t shape) {
-  PlatformState& state = platform();
+  PlatformState& state = console_state();
   state.cursor_shape = shape;
   state.screen.cursor_visible = (shape & 0x2000) == 0;
 }
 
-void set_mode_control(int value) { platform().screen.blinking = value != 9; }
+void set_mode_control(int value) { console_state().screen.blinking = value != 9; }
 
-void sound_bell() { platform().backend->sound_bell(); }
+void sound_bell() { console_state().backend->sound_bell(); }
+
+ScreenImage& up_to_date_screen(PlatformState& state) {
+  place_held_text(state);
+  state.screen.cursor_column = state.window.left + state.cursor_column - 1;
+  state.screen.cursor_row = state.window.top + state.cursor_row - 1;
+  return state.screen;
+}
 
 }  // namespace dos

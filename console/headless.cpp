@@ -109,18 +109,18 @@ ProgramEnd HeadlessConsole::run(const std::function<void()>& program) {
   return {0, false};
 }
 
-std::string HeadlessConsole::row_bytes(int row) const { return row_of_screen(platform().screen, row); }
+std::string HeadlessConsole::row_bytes(int row) const { return row_of_screen(up_to_date_screen(platform()), row); }
 
 std::string HeadlessConsole::row_text(int row) const { return utf8_of_code_page_437(row_bytes(row)); }
 
-std::string HeadlessConsole::screen_text() const { return screen_as_text(platform().screen); }
+std::string HeadlessConsole::screen_text() const { return screen_as_text(up_to_date_screen(platform())); }
 
 std::uint8_t HeadlessConsole::character_at(int column, int row) const {
-  return platform().screen.cells[cell_offset(column, row)];
+  return up_to_date_screen(platform()).cells[cell_offset(column, row)];
 }
 
 std::uint8_t HeadlessConsole::attribute_at(int column, int row) const {
-  return platform().screen.cells[cell_offset(column, row) + 1];
+  return up_to_date_screen(platform()).cells[cell_offset(column, row) + 1];
 }
 
 std::uint64_t HeadlessConsole::polls() const { return headless_backend().polls; }

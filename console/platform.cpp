@@ -43,9 +43,8 @@ void run_dos_program(void (*program)()) {
     program();
   } catch (const InputEnded&) {
     PlatformState& current = platform();
-    place_cursor_in_image(current);
     std::string notice = std::string(program_name()) + ": the keyboard input ended while the program waited for a key";
-    current.backend->end_program(current.screen, input_ended_exit_code, notice);
+    current.backend->end_program(up_to_date_screen(current), input_ended_exit_code, notice);
   }
   exit_program(0);
 }

@@ -5,8 +5,6 @@
 namespace dos {
 namespace {
 
-constexpr int work_calls_per_clock_reading = 64;
-
 std::unique_ptr<PlatformState>& installed_platform() {
   static std::unique_ptr<PlatformState> state;
   return state;
@@ -59,19 +57,12 @@ void start_file_system(PlatformState& state) {
   }
 }
 
-void note_work(PlatformState& state) {
-  if (++state.work_calls_since_clock < work_calls_per_clock_reading) return;
+void present_if_due(PlatformState& state) {
   state.work_calls_since_clock = 0;
   auto now = std::chrono::steady_clock::now();
   if (now < state.redraw_due) return;
   state.redraw_due = now + redraw_interval;
-  place_cursor_in_image(state);
-  state.backend->present_during_work(state.screen);
-}
-
-void place_cursor_in_image(PlatformState& state) {
-  state.screen.cursor_column = state.window.left + state.cursor_column - 1;
-  state.screen.cursor_row = state.window.top + state.cursor_row - 1;
+  state.backend->present_during_work(up_to_date_screen(state));
 }
 
 }  // namespace dos

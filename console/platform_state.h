@@ -43,6 +43,7 @@ struct PlatformState {
   std::uint16_t cursor_shape = 0x0607;
   int pending_scan_code = -1;       // the second half of an extended key
   std::optional<DosKey> lookahead;  // a key seen by key_pending, not yet read
+  std::string held_text;            // written at the cursor, not yet placed
 
   char current_drive = 'C';
   // Per drive, the host names of the directories below its root: held as
@@ -62,9 +63,16 @@ struct PlatformState {
   int work_calls_since_clock = 0;
 };
 
+inline constexpr int work_calls_per_clock_reading = 64;
+
+// Reads the clock and shows the screen when it is due.
+void present_if_due(PlatformState& state);
+
 // Counts a step of work done without looking at the keyboard (a console
 // write, a file read or write) and shows the screen when it is due.
-void note_work(PlatformState& state);
+inline void note_work(PlatformState& state) {
+  if (++state.work_calls_since_clock >= work_calls_per_clock_reading) present_if_due(state);
+}
 
 // Keeps a file's flush known to the platform while the file is open.
 void register_open_file(const void* file, std::function<void()> flush);
@@ -74,8 +82,9 @@ PlatformState& platform();
 bool platform_installed();
 // Replaces the platform state; yields the one that was there.
 std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> state);
-// Puts the window-relative cursor into the screen image, in screen terms.
-void place_cursor_in_image(PlatformState& state);
+// The screen as the user is to see it: the text the console still holds
+// back is placed, and the window-relative cursor put in, in screen terms.
+ScreenImage& up_to_date_screen(PlatformState& state);
 // Sets the drives and the current directory from the settings.
 void start_file_system(PlatformState& state);
 

@@ -17,8 +17,7 @@ std::string environment(std::string_view name) {
 void exit_program(int code) {
   PlatformState& state = platform();
   for (auto& [file, flush] : state.open_file_flushers) flush();
-  place_cursor_in_image(state);
-  state.backend->end_program(state.screen, code, {});
+  state.backend->end_program(up_to_date_screen(state), code, {});
   std::abort();  // a backend never returns from the end of the program
 }
 

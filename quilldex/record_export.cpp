@@ -1,7 +1,6 @@
 #include "quilldex/record_export.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -10,30 +9,6 @@
 
 namespace quilldex {
 namespace {
-
-constexpr std::size_t date_width = 8;         // YYYYMMDD
-constexpr std::size_t date_value_width = 10;  // MM/DD/YYYY
-constexpr std::array<std::uint8_t, 2> line_end = {'\r', '\n'};
-
-// Separators are copied from a word of blanks: none is longer than 11.
-constexpr std::size_t blank_word_bytes = 16;
-constexpr std::array<std::uint8_t, blank_word_bytes> blank_word = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                                                   ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-
-// MM/DD/YYYY from the stored YYYYMMDD; a date field narrower than eight
-// bytes reads as blank where it has no bytes.
-void PutDate(std::uint8_t* at, std::span<const std::uint8_t> data) {
-  std::array<std::uint8_t, date_width> stored;
-  if (data.size() >= date_width) {
-    std::memcpy(stored.data(), data.data(), date_width);
-  } else {
-    stored.fill(' ');
-    std::copy(data.begin(), data.end(), stored.begin());
-  }
-  const std::array<std::uint8_t, date_value_width> value = {stored[4], stored[5], '/',       stored[6], stored[7],
-                                                            '/',       stored[0], stored[1], stored[2], stored[3]};
-  std::memcpy(at, value.data(), value.size());
-}
 
 // Field values are short, so they are copied in words, the last one
 // overlapping the one before, rather than through a library call.
@@ -58,86 +33,98 @@ inline void CopyShort(std::uint8_t* to, const std::uint8_t* from, std::size_t co
   }
 }
 
-// How a field appears in the line, worked out once per table: the value's
-// bytes in the record, the bytes it takes in the line, and its separator.
-enum class ValueKind : std::uint8_t { copied, date, memo };
-
-struct Column {
-  ValueKind kind = ValueKind::copied;
-  std::uint16_t offset = 0;
-  std::uint8_t width = 0;
-  std::uint16_t value_bytes = 0;
-  std::uint8_t separator_bytes = 0;
+// Bytes copied from the record into the text.
+struct Move {
+  std::uint16_t from = 0;
+  std::uint16_t to = 0;
+  std::uint16_t count = 0;
 };
 
-// One blank when the field is wider than its name; otherwise as many as
-// make the column as wide as the name, plus one.
-Column ColumnOf(const DbfField& entry) {
-  Column column;
-  column.offset = entry.Offset;
-  column.width = entry.Width;
-  column.separator_bytes =
-      static_cast<std::uint8_t>(entry.Width > entry.NameLength ? 1 : entry.NameLength - entry.Width + 1);
+// How fields appear in the text, worked out once per table: the text with
+// its separators, the date slashes and blanks everywhere else, and the
+// moves that copy the stored bytes over it.
+struct TextPlan {
+  std::vector<std::uint8_t> blank_text;
+  std::vector<Move> moves;
+  int memo_fields = 0;
+};
+
+// A move that continues the one before, in the record and in the text,
+// joins it.
+void AddMove(TextPlan& plan, std::size_t from, std::size_t count) {
+  if (count == 0) return;
+  Move move{static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(plan.blank_text.size()),
+            static_cast<std::uint16_t>(count)};
+  if (!plan.moves.empty()) {
+    Move& last = plan.moves.back();
+    if (last.from + last.count == move.from && last.to + last.count == move.to) {
+      last.count = static_cast<std::uint16_t>(last.count + move.count);
+      return;
+    }
+  }
+  plan.moves.push_back(move);
+}
+
+void AddBlanks(TextPlan& plan, std::size_t count) { plan.blank_text.insert(plan.blank_text.end(), count, ' '); }
+
+// `from` is where the date's bytes lie; a date field narrower than eight
+// bytes reads as blank where it has no bytes. MM/DD/YYYY from YYYYMMDD.
+void AddDate(TextPlan& plan, std::size_t from, std::size_t width) {
+  std::size_t text_start = plan.blank_text.size();
+  plan.blank_text.insert(plan.blank_text.end(), {' ', ' ', '/', ' ', ' ', '/', ' ', ' ', ' ', ' '});
+  struct Part {
+    std::size_t stored_at, count, text_at;
+  };
+  for (Part part : {Part{4, 2, 0}, Part{6, 2, 3}, Part{0, 4, 6}}) {
+    if (part.stored_at >= width) continue;
+    std::size_t count = std::min(part.count, width - part.stored_at);
+    plan.moves.push_back({static_cast<std::uint16_t>(from + part.stored_at),
+                          static_cast<std::uint16_t>(text_start + part.text_at), static_cast<std::uint16_t>(count)});
+  }
+}
+
+// One field's value and separator: one blank when the field is wider than
+// its name; otherwise as many as make the column as wide as the name, plus
+// one. `from` is where the field's bytes lie.
+void AddField(TextPlan& plan, const DbfField& entry, std::size_t from) {
   switch (entry.FieldType) {
     case 'D':
-      column.kind = ValueKind::date;
-      column.value_bytes = date_value_width;
+      AddDate(plan, from, entry.Width);
       break;
     case 'M':
-      column.kind = ValueKind::memo;
-      column.value_bytes = 0;
+      ++plan.memo_fields;
       break;
     default:
-      column.value_bytes = entry.Width;
+      AddMove(plan, from, entry.Width);
+      AddBlanks(plan, entry.Width);
   }
-  return column;
+  AddBlanks(plan, entry.Width > entry.NameLength ? 1 : entry.NameLength - entry.Width + 1);
 }
 
-// Puts the value and the separator at `at`, where the caller has made room
-// for them, and yields the place just after them. `data` is the field's
-// bytes in the record.
-inline std::uint8_t* PutColumn(std::uint8_t* at, const Column& column, const std::uint8_t* data) {
-  switch (column.kind) {
-    case ValueKind::copied:
-      CopyShort(at, data, column.value_bytes);
-      break;
-    case ValueKind::date:
-      PutDate(at, {data, column.width});
-      break;
-    case ValueKind::memo:
-      dos::console_write("Memo field");
-      break;
-  }
-  CopyShort(at + column.value_bytes, blank_word.data(), column.separator_bytes);
-  return at + column.value_bytes + column.separator_bytes;
+// A record's line: the deletion flag, every field, CR LF.
+TextPlan LinePlanOf(const DbfTable& table) {
+  TextPlan plan;
+  AddMove(plan, 0, 1);
+  AddBlanks(plan, 1);
+  for (const DbfField& entry : FieldList(table)) AddField(plan, entry, entry.Offset);
+  plan.blank_text.insert(plan.blank_text.end(), {'\r', '\n'});
+  return plan;
 }
 
-using Columns = std::vector<Column>;
-
-Columns ColumnsOf(const DbfTable& table) {
-  Columns columns;
-  for (const DbfField& entry : FieldList(table)) columns.push_back(ColumnOf(entry));
-  return columns;
+// Puts the planned text at `at`, where the caller has made room for it.
+void PutText(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source) {
+  std::memcpy(at, plan.blank_text.data(), plan.blank_text.size());
+  for (const Move& move : plan.moves) CopyShort(at + move.to, source + move.from, move.count);
+  for (int memo = 0; memo < plan.memo_fields; ++memo) dos::console_write("Memo field");
 }
 
-// Every line of a table has the same length: the flag, the columns, CR LF.
-std::size_t LineBytes(const Columns& columns) {
-  std::size_t bytes = 1 + line_end.size();
-  for (const Column& column : columns) bytes += column.value_bytes + column.separator_bytes;
-  return bytes;
-}
-
-// The room for the whole line is made first, so the buffer goes to the
-// file between lines and the writes into it cannot fail.
-int WriteRecord(OutputFile& output, const DbfTable& table, const Columns& columns, std::size_t line_bytes) {
+// The room for the whole text is made first, so the buffer goes to the
+// file between texts and the copies into it cannot fail.
+int WriteText(OutputFile& output, const TextPlan& plan, const std::uint8_t* source) {
   int result = dos::result::success;
-  std::uint8_t* at = dos::reserve_block(*output.File, static_cast<int>(line_bytes), result);
-  if (at == nullptr) return result;
-  const std::uint8_t* record = RecordBytes(table).data();
-  *at++ = record[0];
-  for (const Column& column : columns) at = PutColumn(at, column, record + column.offset);
-  std::memcpy(at, line_end.data(), line_end.size());
-  return dos::result::success;
+  std::uint8_t* at = dos::reserve_block(*output.File, static_cast<int>(plan.blank_text.size()), result);
+  if (at != nullptr) PutText(at, plan, source);
+  return result;
 }
 
 }  // namespace
@@ -154,22 +141,19 @@ int CloseOutputFile(OutputFile& output) {
 }
 
 int WriteFieldValue(OutputFile& output, const DbfField& entry, std::span<const std::uint8_t> data) {
-  Column column = ColumnOf(entry);
-  int result = dos::result::success;
-  std::uint8_t* at = dos::reserve_block(*output.File, column.value_bytes + column.separator_bytes, result);
-  if (at != nullptr) PutColumn(at, column, data.data());
-  return result;
+  TextPlan plan;
+  AddField(plan, entry, 0);
+  return WriteText(output, plan, data.data());
 }
 
 int ExportTable(Quilldex& program) {
   dos::clear_window();
   dos::console_write("\r\nWorking . . .\r\n");
   DbfTable& table = program.Table;
-  const Columns columns = ColumnsOf(table);
-  const std::size_t line_bytes = LineBytes(columns);
+  const TextPlan line = LinePlanOf(table);
   for (std::int32_t number = 1; number <= table.RecordCount; ++number) {
     GetDbfRecord(table, number, program.Error);
-    int result = WriteRecord(program.Output, table, columns, line_bytes);
+    int result = WriteText(program.Output, line, RecordBytes(table).data());
     if (result != dos::result::success) return result;
   }
   return dos::result::success;

@@ -15,8 +15,9 @@ struct Quilldex;
 
 // The output file, written byte for byte: each line is built in the file
 // layer's write buffer, which goes to the file in large blocks (and when the
-// program ends, also through a fatal error). A failed write is noticed by
-// the line that hands the buffer over.
+// program ends, also through a fatal error). A block is written while the
+// next one fills; its failure is noticed by the line that hands over the
+// next one, or when the file is closed.
 struct OutputFile {
   dos::ByteFileHandle File;
 };

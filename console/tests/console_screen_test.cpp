@@ -62,15 +62,18 @@ struct BulkWriteCase {
 
 class BulkWrite : public ::testing::TestWithParam<BulkWriteCase> {};
 
-// A long text is placed in bulk and scrolls the window at once; the cells,
-// the attributes and the cursor come out as when every character is
-// written by itself.
+enum class WriteWay { at_once, one_by_one, one_by_one_looking_at_the_cursor };
+
+// A long text is placed in bulk and scrolls the window at once, and plain
+// pieces written one after another are held and placed together; the
+// cells, the attributes and the cursor come out as when every character is
+// placed by itself (looking at the cursor places what is held).
 TEST_P(BulkWrite, PlacesTheSameCellsAsOneCharacterAtATime) {
   const BulkWriteCase& write = GetParam();
   std::string text;
   for (std::size_t index = 0; index < write.length; ++index) text.push_back(static_cast<char>('!' + index % 90));
   text += "\r\nend\n" + text.substr(0, write.length / 3);
-  auto screen_after = [&](bool at_once) {
+  auto screen_after = [&](WriteWay way) {
     dos::HeadlessConsole console;
     dos::set_text_attribute(0x1E);
     dos::clear_window();
@@ -78,15 +81,20 @@ TEST_P(BulkWrite, PlacesTheSameCellsAsOneCharacterAtATime) {
     dos::set_window(write.window.left, write.window.top, write.window.right, write.window.bottom);
     dos::move_cursor(write.start_column, write.start_row);
     dos::set_text_attribute(0x4F);
-    if (at_once) {
+    if (way == WriteWay::at_once) {
       dos::console_write(text);
     } else {
-      for (char character : text) dos::console_write(std::string_view(&character, 1));
+      for (char character : text) {
+        dos::console_write(std::string_view(&character, 1));
+        if (way == WriteWay::one_by_one_looking_at_the_cursor) dos::cursor_column();
+      }
     }
     std::vector<std::uint8_t> cells(dos::video_memory().begin(), dos::video_memory().end());
     return std::make_tuple(cells, dos::cursor_column(), dos::cursor_row());
   };
-  EXPECT_EQ(screen_after(true), screen_after(false));
+  auto placed_alone = screen_after(WriteWay::one_by_one_looking_at_the_cursor);
+  EXPECT_EQ(screen_after(WriteWay::at_once), placed_alone);
+  EXPECT_EQ(screen_after(WriteWay::one_by_one), placed_alone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, BulkWrite,
@@ -98,6 +106,24 @@ INSTANTIATE_TEST_SUITE_P(Windows, BulkWrite,
                                            BulkWriteCase{"NarrowWindow", {11, 5, 30, 10}, 7, 4, 97},
                                            BulkWriteCase{"NarrowWindowOverflowing", {11, 5, 30, 10}, 20, 6, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Held text takes the attribute and window it was written with, and every
+// reader of the screen sees it.
+TEST(ConsoleScreen, HeldTextIsPlacedBeforeTheConsoleChanges) {
+  dos::HeadlessConsole console;
+  dos::set_text_attribute(0x1E);
+  dos::console_write("ab");
+  dos::set_text_attribute(0x70);
+  dos::console_write("cd");
+  dos::set_window(1, 3, 80, 25);
+  dos::console_write("ef");
+  EXPECT_EQ(row(console, 1), "abcd");
+  EXPECT_EQ(row(console, 3), "ef");
+  EXPECT_EQ(console.attribute_at(2, 1), 0x1E);
+  EXPECT_EQ(console.attribute_at(3, 1), 0x70);
+  dos::console_write("gh");
+  EXPECT_EQ(dos::video_memory()[dos::cell_offset(3, 3)], 'g');
+}
 
 TEST(ConsoleScreen, WindowsOffTheScreenOrInsideOutAreIgnored) {
   dos::HeadlessConsole console;

@@ -138,11 +138,13 @@ TEST_F(RecordExport, RecordCountAbove65535IsCountedIn32Bits) {
 TEST_F(RecordExport, FullDiskStopsTheExportWithCode101) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
   std::filesystem::create_symlink("/dev/full", directory_.host_path("T.PRN"));
-  std::vector<std::string> records(20000, " " + std::string(20, 'x'));
+  // Enough records for several of the file layer's write blocks: the
+  // failure of one is noticed when the next is handed over.
+  std::vector<std::string> records(100000, " " + std::string(20, 'x'));
   dos::ProgramEnd end = Export(DbaseIIITable({{"TEXT", 'C', 20, 0}}, records));
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(result_code_, 101);
-  EXPECT_LT(program_.Table.CurrentRecord, 20000);  // no further record was fetched
+  EXPECT_LT(program_.Table.CurrentRecord, 100000);  // no further record was fetched
 }
 
 TEST(WriteFieldValue, WritesTheValueAndItsSeparator) {
