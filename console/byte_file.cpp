@@ -98,6 +98,14 @@ class ByteFile {
   }
 
   int read(void* buffer, int count, int& count_read) {
+    // Every write empties the cache, so a cached block is never older than
+    // the file.
+    if (cache_holds_all(position_, static_cast<std::size_t>(count))) {
+      std::memcpy(buffer, cache_.data() + (position_ - cache_start_), static_cast<std::size_t>(count));
+      position_ += static_cast<std::size_t>(count);
+      count_read = count;
+      return 0;
+    }
     count_read = 0;
     if (int failure = flush(); failure != 0) return failure;
     auto* destination = static_cast<std::uint8_t*>(buffer);
@@ -172,6 +180,10 @@ class ByteFile {
 
   bool cache_holds(std::size_t position) const {
     return position >= cache_start_ && position < cache_start_ + cache_.size();
+  }
+
+  bool cache_holds_all(std::size_t position, std::size_t count) const {
+    return position >= cache_start_ && position - cache_start_ + count <= cache_.size();
   }
 
   int fill_cache() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 #include "console/platform_state.h"
 #include "console/text_formatting.h"
@@ -64,7 +65,8 @@ void next_row(PlatformState& state) {
 }
 
 bool is_control(std::uint8_t character) {
-  return character == bell || character == backspace || character == line_feed || character == carriage_return;
+  constexpr std::uint32_t controls = 1u << bell | 1u << backspace | 1u << line_feed | 1u << carriage_return;
+  return character < 32 && (controls >> character & 1u) != 0;
 }
 
 // A run of characters that are all placed, none of them a control
@@ -147,12 +149,17 @@ void write_text(PlatformState& state, std::string_view text, std::size_t plain) 
 // Plain text written one piece after another is held back and placed as one
 // run, so that it scrolls the window once rather than once a row; the held
 // text is placed before anything else looks at or changes the console.
-constexpr std::size_t held_text_limit = 16 * 1024;
+bool hold_text(PlatformState& state, std::string_view text) {
+  if (state.held_length + text.size() > state.held_text.size()) return false;
+  std::memcpy(state.held_text.data() + state.held_length, text.data(), text.size());
+  state.held_length += text.size();
+  return true;
+}
 
 void place_held_text(PlatformState& state) {
-  if (state.held_text.empty()) return;
-  write_run(state, state.held_text);
-  state.held_text.clear();
+  if (state.held_length == 0) return;
+  write_run(state, {state.held_text.data(), state.held_length});
+  state.held_length = 0;
 }
 
 // The platform, with the held text placed: every console operation but a
@@ -257,9 +264,7 @@ void console_print(const char* format, ...) {
 void console_write(std::string_view text) {
   PlatformState& state = platform();
   std::size_t plain = plain_length(text);
-  if (plain == text.size() && state.held_text.size() + text.size() <= held_text_limit) {
-    state.held_text.append(text);
-  } else {
+  if (plain != text.size() || !hold_text(state, text)) {
     place_held_text(state);
     write_text(state, text, plain);
   }

@@ -5,11 +5,6 @@
 namespace dos {
 namespace {
 
-std::unique_ptr<PlatformState>& installed_platform() {
-  static std::unique_ptr<PlatformState> state;
-  return state;
-}
-
 bool is_inside(const std::string& host_path, const std::string& directory) {
   if (directory == "/") return true;
   return host_path == directory || host_path.starts_with(directory + "/");
@@ -17,11 +12,8 @@ bool is_inside(const std::string& host_path, const std::string& directory) {
 
 }  // namespace
 
-PlatformState& platform() { return *installed_platform(); }
-bool platform_installed() { return installed_platform() != nullptr; }
-
 std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> state) {
-  std::swap(installed_platform(), state);
+  std::swap(detail::installed_platform, state);
   return state;
 }
 

@@ -3,6 +3,7 @@
 // a headless console installs a fresh one for every test.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -43,7 +44,9 @@ struct PlatformState {
   std::uint16_t cursor_shape = 0x0607;
   int pending_scan_code = -1;       // the second half of an extended key
   std::optional<DosKey> lookahead;  // a key seen by key_pending, not yet read
-  std::string held_text;            // written at the cursor, not yet placed
+  // Written at the cursor, not yet placed: the first held_length bytes.
+  std::array<char, 16 * 1024> held_text;
+  std::size_t held_length = 0;
 
   char current_drive = 'C';
   // Per drive, the host names of the directories below its root: held as
@@ -78,8 +81,13 @@ inline void note_work(PlatformState& state) {
 void register_open_file(const void* file, std::function<void()> flush);
 void unregister_open_file(const void* file);
 
-PlatformState& platform();
-bool platform_installed();
+namespace detail {
+// Set by install_platform; read on every console write and file access.
+inline constinit std::unique_ptr<PlatformState> installed_platform;
+}  // namespace detail
+
+inline PlatformState& platform() { return *detail::installed_platform; }
+inline bool platform_installed() { return detail::installed_platform != nullptr; }
 // Replaces the platform state; yields the one that was there.
 std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> state);
 // The screen as the user is to see it: the text the console still holds

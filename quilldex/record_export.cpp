@@ -1,6 +1,7 @@
 #include "quilldex/record_export.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -9,29 +10,6 @@
 
 namespace quilldex {
 namespace {
-
-// Field values are short, so they are copied in words, the last one
-// overlapping the one before, rather than through a library call.
-inline void CopyShort(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  auto copy_words = [&](auto word) {
-    constexpr std::size_t size = sizeof(word);
-    for (std::size_t at = 0; at + size < count; at += size) {
-      std::memcpy(&word, from + at, size);
-      std::memcpy(to + at, &word, size);
-    }
-    std::memcpy(&word, from + count - size, size);
-    std::memcpy(to + count - size, &word, size);
-  };
-  if (count >= 8) {
-    copy_words(std::uint64_t{});
-  } else if (count >= 4) {
-    copy_words(std::uint32_t{});
-  } else if (count >= 2) {
-    copy_words(std::uint16_t{});
-  } else if (count == 1) {
-    to[0] = from[0];
-  }
-}
 
 // Bytes copied from the record into the text.
 struct Move {
@@ -45,9 +23,45 @@ struct Move {
 // moves that copy the stored bytes over it.
 struct TextPlan {
   std::vector<std::uint8_t> blank_text;
-  std::vector<Move> moves;
+  std::vector<Move> moves;  // in text order
   int memo_fields = 0;
+  // The moves again, by how they are copied: as two overlapping pieces of
+  // 16, 8, 4, 2 or 1 bytes, and the longer ones by the library.
+  std::array<std::vector<Move>, 5> moves_by_piece;
+  std::vector<Move> long_moves;
 };
+
+constexpr std::array<std::size_t, 5> piece_sizes = {16, 8, 4, 2, 1};
+
+// Field values are short, so each is copied without a library call and with
+// no test of its length: two loads and two stores of the piece size, the
+// second piece ending where the value ends.
+template <std::size_t size>
+void CopyEach(std::uint8_t* at, const std::vector<Move>& moves, const std::uint8_t* source) {
+  for (const Move& move : moves) {
+    // Read before the stores, which may alias the plan.
+    const std::uint8_t* from = source + move.from;
+    std::uint8_t* to = at + move.to;
+    std::size_t last = move.count - size;
+    std::uint8_t head[size];
+    std::uint8_t tail[size];
+    std::memcpy(head, from, size);
+    std::memcpy(tail, from + last, size);
+    std::memcpy(to, head, size);
+    std::memcpy(to + last, tail, size);
+  }
+}
+
+void SortMoves(TextPlan& plan) {
+  for (const Move& move : plan.moves) {
+    auto piece = std::find_if(piece_sizes.begin(), piece_sizes.end(), [&](std::size_t size) { return move.count >= size; });
+    if (move.count > 2 * piece_sizes.front()) {
+      plan.long_moves.push_back(move);
+    } else {
+      plan.moves_by_piece[static_cast<std::size_t>(piece - piece_sizes.begin())].push_back(move);
+    }
+  }
+}
 
 // A move that continues the one before, in the record and in the text,
 // joins it.
@@ -108,13 +122,19 @@ TextPlan LinePlanOf(const DbfTable& table) {
   AddBlanks(plan, 1);
   for (const DbfField& entry : FieldList(table)) AddField(plan, entry, entry.Offset);
   plan.blank_text.insert(plan.blank_text.end(), {'\r', '\n'});
+  SortMoves(plan);
   return plan;
 }
 
 // Puts the planned text at `at`, where the caller has made room for it.
 void PutText(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source) {
   std::memcpy(at, plan.blank_text.data(), plan.blank_text.size());
-  for (const Move& move : plan.moves) CopyShort(at + move.to, source + move.from, move.count);
+  CopyEach<16>(at, plan.moves_by_piece[0], source);
+  CopyEach<8>(at, plan.moves_by_piece[1], source);
+  CopyEach<4>(at, plan.moves_by_piece[2], source);
+  CopyEach<2>(at, plan.moves_by_piece[3], source);
+  CopyEach<1>(at, plan.moves_by_piece[4], source);
+  for (const Move& move : plan.long_moves) std::memcpy(at + move.to, source + move.from, move.count);
   for (int memo = 0; memo < plan.memo_fields; ++memo) dos::console_write("Memo field");
 }
 
@@ -143,6 +163,7 @@ int CloseOutputFile(OutputFile& output) {
 int WriteFieldValue(OutputFile& output, const DbfField& entry, std::span<const std::uint8_t> data) {
   TextPlan plan;
   AddField(plan, entry, 0);
+  SortMoves(plan);
   return WriteText(output, plan, data.data());
 }
 
