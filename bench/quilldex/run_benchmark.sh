@@ -16,7 +16,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 repository=$(cd "$here/../.." && pwd)
-runs=${RUNS:-5}
+runs=${RUNS:-9}
 
 quilldex=${1:-}
 if [ -z "$quilldex" ]; then

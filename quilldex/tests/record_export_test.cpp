@@ -113,6 +113,46 @@ TEST_F(RecordExport, NarrowDateReadsAsBlankWhereItHasNoBytes) {
   EXPECT_EQ(Output(), " 07/  /1961 \r\n");
 }
 
+// A date of any width takes its first eight bytes, blank where it has none.
+TEST_F(RecordExport, DatesOfEveryWidthTakeTheirFirstEightBytes) {
+  std::vector<FieldSpec> fields;
+  std::string record = " ";
+  std::string line = " ";
+  const std::string stored = "19610704XY";
+  for (int width = 1; width <= static_cast<int>(stored.size()); ++width) {
+    fields.push_back({"D" + std::to_string(width), 'D', width, 0});
+    record += stored.substr(0, width);
+    std::string date = (stored.substr(0, width) + std::string(8, ' ')).substr(0, 8);
+    int name_length = static_cast<int>(fields.back().name.size());
+    std::string separator(width > name_length ? 1 : name_length - width + 1, ' ');
+    line += date.substr(4, 2) + "/" + date.substr(6, 2) + "/" + date.substr(0, 4) + separator;
+  }
+  Export(DbaseIIITable(fields, {record}));
+  EXPECT_EQ(Output(), line + "\r\n");
+}
+
+// Values are copied in pieces chosen by their length: a field of every
+// length that changes the pieces comes out whole, next to its neighbours.
+TEST_F(RecordExport, ValuesOfEveryLengthAreCopiedWhole) {
+  std::vector<FieldSpec> fields;
+  std::string record = "*";
+  std::string line = "*";
+  char next_byte = 'a';
+  for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 64, 255}) {
+    fields.push_back({"W" + std::to_string(width), 'N', width, 0});
+    std::string value;
+    for (int index = 0; index < width; ++index) {
+      value.push_back(next_byte);
+      next_byte = next_byte == 'z' ? 'a' : static_cast<char>(next_byte + 1);
+    }
+    record += value;
+    int name_length = static_cast<int>(fields.back().name.size());
+    line += value + std::string(width > name_length ? 1 : name_length - width + 1, ' ');
+  }
+  Export(DbaseIIITable(fields, {record, record}));
+  EXPECT_EQ(Output(), line + "\r\n" + line + "\r\n");
+}
+
 TEST_F(RecordExport, WideFieldsAndLongLinesAreWrittenWhole) {
   std::vector<FieldSpec> fields;
   std::string record = " ";
