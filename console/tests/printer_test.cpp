@@ -127,7 +127,9 @@ TEST(Printer, FailingCommandIsNotReadyAndItsReasonIsKept) {
   // the shell had already ended, or its exit code).
   std::string messages;
   for (const std::string& line : dos::take_printer_messages()) messages += line + "\n";
-  EXPECT_NE(messages.find("no-such-printer-command: not found\n"), std::string::npos) << messages;
+  // The shell says "not found", or "Permission denied" when a folder on
+  // PATH cannot be searched by this user.
+  EXPECT_NE(messages.find("sh: 1: no-such-printer-command: "), std::string::npos) << messages;
 }
 
 TEST(Printer, UnknownKindOfPrinterIsNotAFileName) {

@@ -107,7 +107,9 @@ TEST_F(PrinterConnectionTest, CommandNotFoundFailsTheJobWithTheShellsWords) {
   ASSERT_FALSE(messages.empty());
   std::string all;
   for (const auto& line : messages) all += line + "\n";
-  EXPECT_NE(all.find("no-such-program-here: not found"), std::string::npos) << all;
+  // The shell says "not found", or "Permission denied" when a folder on
+  // PATH cannot be searched by this user.
+  EXPECT_NE(all.find("sh: 1: no-such-program-here: "), std::string::npos) << all;
 }
 
 // A command that never reads: the job ends by the deadline, and the next
