@@ -146,16 +146,24 @@ class ByteFile {
     cache_.clear();
     failure = 0;
     if (pending_bytes_ + count > pending_.size()) {
-      if (pending_bytes_ > 0) failure = background_.start(descriptor_, pending_, pending_bytes_, pending_start_);
-      pending_bytes_ = 0;
+      failure = hand_over_buffer(count);
       if (failure != 0) return nullptr;
-      pending_.resize(std::max(buffer_bytes, count));
     }
     if (pending_bytes_ == 0) pending_start_ = position_;
     std::uint8_t* room = pending_.data() + pending_bytes_;
     pending_bytes_ += count;
     position_ += count;
     return room;
+  }
+
+  // Starts writing the buffer in the background and takes an empty one
+  // with room for `count` bytes.
+  int hand_over_buffer(std::size_t count) {
+    int failure = 0;
+    if (pending_bytes_ > 0) failure = background_.start(descriptor_, pending_, pending_bytes_, pending_start_);
+    pending_bytes_ = 0;
+    if (failure == 0) pending_.resize(std::max(buffer_bytes, count));
+    return failure;
   }
 
   int seek(std::uint64_t position) {
