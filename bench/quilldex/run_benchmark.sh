@@ -4,9 +4,10 @@
 # driven through a pipe, and prints beside it, on the same table in the same
 # run: cp and dd bs=128k copying the table to a new file, and the peers
 # pgdbf and dbview (Debian packages of those names) converting it. Each time
-# is the best of several runs, with the table in the page cache; quilldex's
-# time has the time of its screens taken off (the same keys on a table of
-# the same fields without records). Also quilldex's peak memory.
+# is the best of several runs (quilldex, cp and dd taking turns), with the
+# table in the page cache; quilldex's time has the time of its screens taken
+# off (the same keys on a table of the same fields without records). Also
+# quilldex's peak memory.
 #
 # Usage: run_benchmark.sh [QUILLDEX_BINARY]
 # Without a binary, an optimised build is made in build-bench-quilldex/.
@@ -53,6 +54,27 @@ best_ns() {
   echo "$best"
 }
 
+# The best time of each measurement, in nanoseconds, into the array `best`.
+# The measurements take turns, so that each round meets the machine in the
+# same state. Each is NAME:FOLDER:OUTPUT:FUNCTION; OUTPUT is removed first.
+declare -A best
+measure_in_turn() {
+  best=()
+  local measurement name folder output function start end elapsed
+  for _ in $(seq "$runs"); do
+    for measurement in "$@"; do
+      IFS=: read -r name folder output function <<<"$measurement"
+      cd "$folder"
+      rm -f "$output"
+      start=$(now_ns)
+      "$function"
+      end=$(now_ns)
+      elapsed=$((end - start))
+      if [ -z "${best[$name]:-}" ] || [ "$elapsed" -lt "${best[$name]}" ]; then best[$name]=$elapsed; fi
+    done
+  done
+}
+
 convert() { printf '%s' "$keys" | "$quilldex" >/dev/null; }
 copy_cp() { cp TABLE.DBF COPY.DBF; }
 copy_dd() { dd if=TABLE.DBF of=COPY.DBF bs=128k status=none; }
@@ -87,14 +109,13 @@ for records in 100000 1000000; do
   mkdir -p "$directory/table" "$directory/empty"
   python3 "$here/make_table.py" "$directory/table/TABLE.DBF" "$records" "$directory/empty/TABLE.DBF"
 
-  cd "$directory/empty"
-  screens_ns=$(best_ns TABLE.PRN convert)
+  cat "$directory/table/TABLE.DBF" "$directory/table/TABLE.DBT" >/dev/null # every run starts from a warm cache
+  measure_in_turn "screens:$directory/empty:TABLE.PRN:convert" "convert:$directory/table:TABLE.PRN:convert" \
+    "cp:$directory/table:COPY.DBF:copy_cp" "dd:$directory/table:COPY.DBF:copy_dd"
   cd "$directory/table"
-  cat TABLE.DBF TABLE.DBT >/dev/null # every run starts from a warm cache
-  convert_ns=$(best_ns TABLE.PRN convert)
-  cp_ns=$(best_ns COPY.DBF copy_cp)
-  dd_ns=$(best_ns COPY.DBF copy_dd)
-  quilldex_ns=$((convert_ns - screens_ns))
+  cp_ns=${best[cp]}
+  dd_ns=${best[dd]}
+  quilldex_ns=$((best[convert] - best[screens]))
   pgdbf=$(peer_column pgdbf peer_pgdbf TABLE.SQL "$cp_ns")
   dbview=$(peer_column dbview peer_dbview TABLE.TXT "$cp_ns")
   rm -f TABLE.PRN COPY.DBF TABLE.SQL TABLE.TXT
