@@ -44,6 +44,7 @@ best_ns() {
   local best=""
   for _ in $(seq "$runs"); do
     rm -f "$output"
+    cat TABLE.DBF TABLE.DBT >/dev/null
     local start end
     start=$(now_ns)
     "$@"
@@ -66,6 +67,7 @@ measure_in_turn() {
       IFS=: read -r name folder output function <<<"$measurement"
       cd "$folder"
       rm -f "$output"
+      cat TABLE.DBF >/dev/null # the system may have let some of it go since the last run
       start=$(now_ns)
       "$function"
       end=$(now_ns)
@@ -109,7 +111,7 @@ for records in 100000 1000000; do
   mkdir -p "$directory/table" "$directory/empty"
   python3 "$here/make_table.py" "$directory/table/TABLE.DBF" "$records" "$directory/empty/TABLE.DBF"
 
-  cat "$directory/table/TABLE.DBF" "$directory/table/TABLE.DBT" >/dev/null # every run starts from a warm cache
+  cat "$directory/table/TABLE.DBF" "$directory/table/TABLE.DBT" >/dev/null
   measure_in_turn "screens:$directory/empty:TABLE.PRN:convert" "convert:$directory/table:TABLE.PRN:convert" \
     "cp:$directory/table:COPY.DBF:copy_cp" "dd:$directory/table:COPY.DBF:copy_dd"
   cd "$directory/table"
