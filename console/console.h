@@ -55,7 +55,9 @@ std::optional<std::string> read_console_line();
 
 // The text-mode video memory: cell (column, row) lies at byte offset
 // (row - 1) * 160 + (column - 1) * 2, character first, attribute second.
-// Writing here changes the screen without moving the cursor.
+// Writing here changes the screen without moving the cursor. Use the span
+// at once: text written to the console after this call may be placed on the
+// screen only at the next console call.
 std::span<std::uint8_t, video_memory_bytes> video_memory();
 
 // Video services: mode 3 (80 x 25 colour text) on this platform.
