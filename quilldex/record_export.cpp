@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -24,7 +25,7 @@ struct Move {
 struct TextPlan {
   std::vector<std::uint8_t> blank_text;
   std::vector<Move> moves;  // in text order
-  int memo_fields = 0;
+  std::string memo_texts;  // "Memo field" for each memo field, shown on the console
   // The moves again, by how they are copied: as two overlapping pieces of
   // 16, 8, 4, 2 or 1 bytes, and the longer ones by the library.
   std::array<std::vector<Move>, 5> moves_by_piece;
@@ -106,7 +107,7 @@ void AddField(TextPlan& plan, const DbfField& entry, std::size_t from) {
       AddDate(plan, from, entry.Width);
       break;
     case 'M':
-      ++plan.memo_fields;
+      plan.memo_texts += "Memo field";
       break;
     default:
       AddMove(plan, from, entry.Width);
@@ -135,7 +136,7 @@ void PutText(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source)
   CopyEach<2>(at, plan.moves_by_piece[3], source);
   CopyEach<1>(at, plan.moves_by_piece[4], source);
   for (const Move& move : plan.long_moves) std::memcpy(at + move.to, source + move.from, move.count);
-  for (int memo = 0; memo < plan.memo_fields; ++memo) dos::console_write("Memo field");
+  if (!plan.memo_texts.empty()) dos::console_write(plan.memo_texts);
 }
 
 // The room for the whole text is made first, so the buffer goes to the
