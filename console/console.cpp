@@ -205,7 +205,7 @@ void set_window(int left, int top, int right, int bottom) {
   state.cursor_row = 1;
 }
 
-TextWindow current_window() { return console_state().window; }
+TextWindow current_window() { return platform().window; }
 
 void clear_window() {
   PlatformState& state = console_state();
@@ -251,7 +251,7 @@ void set_text_background(int colour) {
   state.attribute = static_cast<std::uint8_t>((state.attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
-std::uint8_t text_attribute() { return console_state().attribute; }
+std::uint8_t text_attribute() { return platform().attribute; }
 void set_text_attribute(std::uint8_t attribute) { console_state().attribute = attribute; }
 
 void console_print(const char* format, ...) {

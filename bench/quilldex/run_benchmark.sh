@@ -37,24 +37,6 @@ keys=$'\e\r\r\r\e'
 
 now_ns() { date +%s%N; }
 
-# The best of several runs, in nanoseconds; `output` is removed before each.
-best_ns() {
-  local output=$1
-  shift
-  local best=""
-  for _ in $(seq "$runs"); do
-    rm -f "$output"
-    cat TABLE.DBF TABLE.DBT >/dev/null
-    local start end
-    start=$(now_ns)
-    "$@"
-    end=$(now_ns)
-    local elapsed=$((end - start))
-    if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-  done
-  echo "$best"
-}
-
 # The best time of each measurement, in nanoseconds, into the array `best`.
 # The measurements take turns, so that each round meets the machine in the
 # same state. Each is NAME:FOLDER:OUTPUT:FUNCTION; OUTPUT is removed first.
@@ -67,7 +49,7 @@ measure_in_turn() {
       IFS=: read -r name folder output function <<<"$measurement"
       cd "$folder"
       rm -f "$output"
-      cat TABLE.DBF >/dev/null # the system may have let some of it go since the last run
+      cat TABLE.DBF TABLE.DBT >/dev/null # the system may have let some of it go since the last run
       start=$(now_ns)
       "$function"
       end=$(now_ns)
@@ -96,9 +78,8 @@ peak_memory_kib() {
 peer_column() {
   local command=$1 function=$2 output=$3 cp_ns=$4
   if command -v "$command" >/dev/null; then
-    local ns
-    ns=$(best_ns "$output" "$function")
-    printf '%s (%s)' "$(seconds "$ns")" "$(ratio "$ns" "$cp_ns")"
+    measure_in_turn "$command:$PWD:$output:$function"
+    printf '%s (%s)' "$(seconds "${best[$command]}")" "$(ratio "${best[$command]}" "$cp_ns")"
   else
     printf -- '-'
   fi
