@@ -51,7 +51,7 @@ std::string make_alias(const std::string& host_name, std::set<std::string>& take
   std::size_t dot = host_name.find_last_of('.');
   bool has_extension = dot != std::string::npos && dot != 0;
   std::string base = name_characters(has_extension ? host_name.substr(0, dot) : host_name, 2);
-  if (base.empty()) base = "F";
+  if (base.empty()) base.push_back('F');
   base += name_hash(host_name);
   std::string extension = has_extension ? name_characters(host_name.substr(dot + 1), 3) : "";
   for (int number = 1;; ++number) {

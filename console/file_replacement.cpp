@@ -49,7 +49,8 @@ std::string with_dos_line_ends(std::string_view text) {
 std::string temporary_name_beside(const std::filesystem::path& target) {
   static constexpr std::string_view characters = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device source;
-  std::string name = "." + target.filename().string() + ".";
+  std::string name = ".";
+  name.append(target.filename().string()).append(".");
   for (int count = 0; count < 8; ++count) name.push_back(characters[source() % characters.size()]);
   return (target.parent_path() / name).string();
 }
@@ -130,8 +131,8 @@ int replace_text_file(std::string_view name, std::string_view text) {
   if (!replacing && errno != ENOENT) return dos_result_of_open_error(errno);
   if (replacing && (!S_ISREG(old_status.st_mode) || is_read_only(*target))) return result::access_denied;
 
-  std::string folder_path = std::filesystem::path(*target).parent_path().string();
-  if (folder_path.empty()) folder_path = ".";
+  const std::string parent_path = std::filesystem::path(*target).parent_path().string();
+  const std::string folder_path = parent_path.empty() ? std::string(".") : parent_path;
   int folder = ::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return dos_result_of_open_error(errno);
   TemporaryFile temporary;

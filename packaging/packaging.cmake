@@ -61,8 +61,28 @@ foreach(folder zor kalmo quilldex lasergraphy data)
 endforeach()
 
 # ---- The login service of the resident handler (installed, not enabled).
-configure_file(${packaging_directory}/lasergraphy.service ${PROJECT_BINARY_DIR}/packaging/lasergraphy.service @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/lasergraphy.service DESTINATION lib/systemd/user)
+# The prefix is known only when installing (`cmake --install --prefix P`), so
+# the unit is made then: it starts the program where it was installed, and it
+# goes where systemd's user manager looks under that prefix (share/systemd/user
+# is read for /usr/local and ~/.local alike; Debian keeps units in /usr/lib).
+install(CODE "set(lasergraphy_unit_source \"${packaging_directory}/lasergraphy.service\")
+  set(lasergraphy_unit_build \"${PROJECT_BINARY_DIR}/packaging/installed\")
+  set(installed_bin_directory \"${CMAKE_INSTALL_BINDIR}\")")
+install(CODE [[
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(unit_directory "${CMAKE_INSTALL_PREFIX}/lib/systemd/user")
+  else()
+    set(unit_directory "${CMAKE_INSTALL_PREFIX}/share/systemd/user")
+  endif()
+  # Quoted for systemd, so that a prefix may hold blanks; % starts a specifier.
+  set(program "${CMAKE_INSTALL_PREFIX}/${installed_bin_directory}/lasergraphy")
+  string(REPLACE "\\" "\\\\" program "${program}")
+  string(REPLACE "\"" "\\\"" program "${program}")
+  string(REPLACE "%" "%%" program "${program}")
+  set(LASERGRAPHY_PROGRAM "\"${program}\"")
+  configure_file("${lasergraphy_unit_source}" "${lasergraphy_unit_build}/lasergraphy.service" @ONLY)
+  file(INSTALL "${lasergraphy_unit_build}/lasergraphy.service" DESTINATION "${unit_directory}")
+]])
 
 # ---- The Debian package.
 set(CPACK_GENERATOR DEB)

@@ -47,7 +47,9 @@ bool open_temporary(OutputFile& file) {
   std::mt19937 numbers(seed());
   const std::filesystem::path folder = file.target.parent_path().empty() ? "." : file.target.parent_path();
   for (int attempt = 0; attempt < temporary_name_attempts; ++attempt) {
-    file.temporary = folder / ("." + file.target.filename().string() + "." + std::to_string(numbers() % 1000000));
+    std::string name = ".";
+    name.append(file.target.filename().string()).append(".").append(std::to_string(numbers() % 1000000));
+    file.temporary = folder / name;
     // A replacing file gets the mode a new file gets under the user's umask.
     const mode_t mode = file.existing == ExistingFile::kept ? 0600 : 0666;
     file.descriptor = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);

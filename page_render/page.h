@@ -37,6 +37,7 @@ struct DotCanvas {
 struct Page {
   int width = 0;  // in units, as the paper lies for its orientation
   int height = 0;
+  bool paper_chosen_by_job = false;  // else the printer's own paper
   std::vector<Glyph> glyphs{};
   DotCanvas canvas{};
 };

@@ -8,6 +8,7 @@
 
 #include "page_render/output_file.h"
 #include "page_render/page_drawing.h"
+#include "page_render/paper.h"
 #include "page_render/pcl_interpreter.h"
 #include "page_render/text_font.h"
 
@@ -17,13 +18,18 @@ namespace {
 constexpr double points_per_unit = 72.0 / units_per_inch;
 constexpr double png_pixels_per_unit = 1.0 / units_per_dot;
 
+// The whole dots nearest to a length: A4 is 2480 x 3508 dots.
+int dots_across(int units) { return (units + units_per_dot / 2) / units_per_dot; }
+
 cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length) {
   auto* file = static_cast<OutputFile*>(closure);
   return write_output(*file, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 std::string cairo_failure(const OutputFile& file, cairo_status_t status) {
-  if (!file.error.empty()) return file.error;
+  if (!file.error.empty()) {
+    return file.error;
+  }
   return "cannot draw the pages of " + file.target.string() + ": " + cairo_status_to_string(status);
 }
 
@@ -37,26 +43,33 @@ struct PageRenderer::Job {
   cairo_font_face_t* font = nullptr;
   cairo_surface_t* pdf = nullptr;
   OutputFile pdf_file{};
+  Sheet users_sheet = users_paper();
   int pages_written = 0;
   bool finished = false;
   std::string error{};
 
   ~Job() {
     abandon();
-    if (font != nullptr) cairo_font_face_destroy(font);
+    if (font != nullptr) {
+      cairo_font_face_destroy(font);
+    }
   }
 
   // Destroying the surface completes the document, into the temporary file,
   // which is then removed.
   void abandon() {
-    if (pdf != nullptr) cairo_surface_destroy(pdf);
+    if (pdf != nullptr) {
+      cairo_surface_destroy(pdf);
+    }
     pdf = nullptr;
     abandon_output(pdf_file);
   }
 
   void start() {
     font = find_text_font(error);
-    if (font == nullptr || format != PageFormat::pdf) return;
+    if (font == nullptr || format != PageFormat::pdf) {
+      return;
+    }
     if (!open_output(pdf_file, path, existing)) {
       error = pdf_file.error;
       return;
@@ -66,24 +79,36 @@ struct PageRenderer::Job {
 
   bool failed() const { return !error.empty(); }
 
+  // The context's user space is then the page's units.
+  static void place_page(cairo_t* context, const Placement& placement) {
+    cairo_translate(context, placement.left, placement.top);
+    cairo_scale(context, placement.scale, placement.scale);
+  }
+
   void write_pdf_page(const Page& page) {
-    cairo_pdf_surface_set_size(pdf, page.width * points_per_unit, page.height * points_per_unit);
+    const Placement placement = place_on_sheet(page, users_sheet);
+    cairo_pdf_surface_set_size(pdf, placement.sheet.width * points_per_unit, placement.sheet.height * points_per_unit);
     cairo_t* context = cairo_create(pdf);
     cairo_scale(context, points_per_unit, points_per_unit);
+    place_page(context, placement);
     draw_page(context, page, font);
     cairo_show_page(context);
     const cairo_status_t status = cairo_status(context);
     cairo_destroy(context);
-    if (status != CAIRO_STATUS_SUCCESS) error = cairo_failure(pdf_file, status);
+    if (status != CAIRO_STATUS_SUCCESS) {
+      error = cairo_failure(pdf_file, status);
+    }
   }
 
   void write_png_page(const Page& page) {
-    cairo_surface_t* image =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width / units_per_dot, page.height / units_per_dot);
+    const Placement placement = place_on_sheet(page, users_sheet);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dots_across(placement.sheet.width),
+                                                        dots_across(placement.sheet.height));
     cairo_t* context = cairo_create(image);
     cairo_set_source_rgb(context, 1, 1, 1);
     cairo_paint(context);
     cairo_scale(context, png_pixels_per_unit, png_pixels_per_unit);
+    place_page(context, placement);
     draw_page(context, page, font);
     cairo_destroy(context);
     OutputFile file;
@@ -103,12 +128,17 @@ struct PageRenderer::Job {
 
   void write_finished_pages() {
     for (const Page& page : printer.finished_pages) {
-      if (failed()) break;
-      if (format == PageFormat::pdf)
+      if (failed()) {
+        break;
+      }
+      if (format == PageFormat::pdf) {
         write_pdf_page(page);
-      else
+      } else {
         write_png_page(page);
-      if (!failed()) ++pages_written;
+      }
+      if (!failed()) {
+        ++pages_written;
+      }
     }
     printer.finished_pages.clear();
   }
@@ -137,7 +167,9 @@ PageRenderer::PageRenderer(PageFormat format, std::filesystem::path path, Existi
 PageRenderer::~PageRenderer() = default;
 
 void PageRenderer::feed(std::span<const std::uint8_t> bytes) {
-  if (job_->failed() || job_->finished) return;
+  if (job_->failed() || job_->finished) {
+    return;
+  }
   interpret(job_->printer, bytes);
   job_->write_finished_pages();
 }
@@ -151,10 +183,14 @@ bool PageRenderer::finish() {
   if (!job.finished && !job.failed()) {
     end_job(job.printer);
     job.write_finished_pages();
-    if (job.pdf != nullptr && !job.failed()) job.finish_pdf();
+    if (job.pdf != nullptr && !job.failed()) {
+      job.finish_pdf();
+    }
   }
   job.finished = true;
-  if (job.failed()) job.abandon();
+  if (job.failed()) {
+    job.abandon();
+  }
   return !job.failed();
 }
 
@@ -168,7 +204,9 @@ void release_font_caches() {
 }
 
 std::filesystem::path png_page_path(const std::filesystem::path& path, int page) {
-  if (page <= 1) return path;
+  if (page <= 1) {
+    return path;
+  }
   std::filesystem::path numbered = path;
   numbered.replace_filename(path.stem().string() + "-" + std::to_string(page) + path.extension().string());
   return numbered;

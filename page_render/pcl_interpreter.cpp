@@ -80,6 +80,7 @@ Page blank_page(const PrintEnvironment& environment) {
   Page page;
   page.width = page_width(environment);
   page.height = page_length(environment);
+  page.paper_chosen_by_job = environment.paper_chosen;
   return page;
 }
 
@@ -113,9 +114,15 @@ void change_paper(PclInterpreter& printer, int paper, Orientation orientation) {
   printer.page = blank_page(printer.environment);
 }
 
+// A paper the job names is printed on as it is, whatever the user's paper.
+void choose_paper(PclInterpreter& printer, int paper) {
+  printer.environment.paper_chosen = true;
+  change_paper(printer, paper, printer.environment.orientation);
+}
+
 void select_paper_by_code(PclInterpreter& printer, int code) {
   for (int paper = 0; paper < static_cast<int>(paper_sizes.size()); ++paper) {
-    if (paper_sizes[paper].code == code) change_paper(printer, paper, printer.environment.orientation);
+    if (paper_sizes[paper].code == code) choose_paper(printer, paper);
   }
 }
 
@@ -126,7 +133,7 @@ void select_paper_by_length(PclInterpreter& printer, double lines) {
     PrintEnvironment candidate = printer.environment;
     candidate.paper = paper;
     if (std::abs(page_length(candidate) - length) < printer.environment.vertical_motion) {
-      change_paper(printer, paper, printer.environment.orientation);
+      choose_paper(printer, paper);
       return;
     }
   }

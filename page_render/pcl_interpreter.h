@@ -23,6 +23,7 @@ struct LineTermination {
 
 struct PrintEnvironment {
   int paper = 0;  // index into the paper table of the interpreter
+  bool paper_chosen = false;  // by the job, else the printer's own
   Orientation orientation = Orientation::portrait;
   int top_margin = 0;         // units from the top of the page
   int text_length = 0;        // units from the top margin to the bottom margin

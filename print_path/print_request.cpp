@@ -45,15 +45,15 @@ std::variant<std::size_t, RequestRefusal> announced_length(std::span<const std::
 std::vector<std::uint8_t> encode_print_request(const ScreenSnapshot& snapshot) {
   const std::size_t text_bytes = snapshot.text_memory.size();
   const std::size_t plane_bytes = snapshot.planes[0].size();
-  std::vector<std::uint8_t> bytes(request_header_bytes);
+  std::vector<std::uint8_t> bytes(request_header_bytes + text_bytes + ega_plane_count * plane_bytes);
   std::copy(request_magic.begin(), request_magic.end(), bytes.begin());
   write_little_endian(bytes, version_offset, request_version, 2);
   write_little_endian(bytes, reserved_offset, 0, 2);
   std::copy(snapshot.bios_data_area.begin(), snapshot.bios_data_area.end(), bytes.begin() + bios_data_offset);
   write_little_endian(bytes, text_length_offset, static_cast<std::uint32_t>(text_bytes), 4);
   write_little_endian(bytes, plane_length_offset, static_cast<std::uint32_t>(plane_bytes), 4);
-  bytes.insert(bytes.end(), snapshot.text_memory.begin(), snapshot.text_memory.end());
-  for (const auto& plane : snapshot.planes) bytes.insert(bytes.end(), plane.begin(), plane.end());
+  auto next_part = std::copy(snapshot.text_memory.begin(), snapshot.text_memory.end(), bytes.begin() + request_header_bytes);
+  for (const auto& plane : snapshot.planes) next_part = std::copy(plane.begin(), plane.end(), next_part);
   return bytes;
 }
 

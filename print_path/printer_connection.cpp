@@ -46,7 +46,9 @@ std::string system_reason(int error) { return std::strerror(error); }
 
 std::string seconds_text(std::chrono::milliseconds time) {
   const auto tenths = (time.count() + 50) / 100;
-  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text.append(".").append(std::to_string(tenths % 10));
+  return text;
 }
 
 // A link that another user put into a folder others can write (such as
@@ -245,7 +247,7 @@ bool PrinterConnection::flush() {
     } else if (count < 0 && errno == EAGAIN) {
       pollfd writable{output_.get(), POLLOUT, 0};
       if (::poll(&writable, 1, milliseconds_until(deadline)) == 0) {
-        fail("took no byte for " + seconds_text(write_deadline_) + " s");
+        fail(std::string("took no byte for ").append(seconds_text(write_deadline_)).append(" s"));
       }
     } else {
       fail(count < 0 ? "cannot write: " + system_reason(errno) : "cannot write");

@@ -177,7 +177,7 @@ std::variant<PrinterTarget, SettingError> parse_printer_setting(std::string_view
   const std::string_view scheme_text = value.substr(0, scheme);
   if (scheme_text == "tcp:") return parse_network(value, value.substr(scheme));
   if (scheme_text == "pdf:" || scheme_text == "png:") return parse_pages(value, scheme_text, value.substr(scheme));
-  return printer_error(value, "\"" + std::string{value.substr(0, scheme)} + "\" is not a kind of printer");
+  return printer_error(value, std::string("\"").append(value.substr(0, scheme)).append("\" is not a kind of printer"));
 }
 
 std::variant<std::chrono::milliseconds, SettingError> parse_write_deadline(std::string_view value) {

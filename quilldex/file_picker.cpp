@@ -323,7 +323,8 @@ void ShowNoFiles(const PickWindowFrame& box) {
 std::string ChooseFile(const PickerState& picker, const FileEntries& entries, const std::string& directory) {
   int inner_width = picker.PickWindow.right - picker.PickWindow.left - 1;
   ItemText item_text = [&entries, inner_width](std::int32_t index) {
-    std::string text = " " + std::string(EntryName(entries[static_cast<std::size_t>(index - 1)]));
+    std::string text = " ";
+    text.append(EntryName(entries[static_cast<std::size_t>(index - 1)]));
     if (static_cast<int>(text.size()) < inner_width) text.resize(static_cast<std::size_t>(inner_width), ' ');
     return text;
   };

@@ -56,7 +56,7 @@ class ServeRequestsTest : public ::testing::Test {
   void end_server() {
     if (!server.joinable()) return;
     const std::uint64_t one = 1;
-    ::write(stop.get(), &one, sizeof one);
+    EXPECT_EQ(::write(stop.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
     server.join();
   }
 
@@ -70,7 +70,8 @@ class ServeRequestsTest : public ::testing::Test {
     if (!send_all(client.get(), request)) return;
     ::shutdown(client.get(), SHUT_WR);
     char byte = 0;
-    ::read(client.get(), &byte, 1);  // the handler closes the connection once it has the request
+    // The handler closes the connection once it has the request.
+    [[maybe_unused]] const ssize_t answered = ::read(client.get(), &byte, 1);
   }
 
   test_support::TemporaryDirectory runtime;

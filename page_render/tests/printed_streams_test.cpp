@@ -48,13 +48,13 @@ std::vector<std::string> framed_screen_rows(int columns) {
       "5 \xab \xac",
       "\xb0\xb1\xb2\xdb\xdc\xdf", "", "    indented \xc4\xc5\xc4 end"};
   std::vector<std::string> rows;
-  rows.push_back("\xc9" + std::string(columns - 2, '\xcd') + "\xbb");
+  rows.push_back(std::string("\xc9").append(columns - 2, '\xcd').append("\xbb"));
   for (int row = 1; row < 24; ++row) {
     std::string text = lines[row % lines.size()];
     text.resize(columns - 2, ' ');
-    rows.push_back("\xba" + text + "\xba");
+    rows.push_back(std::string("\xba").append(text).append("\xba"));
   }
-  rows.push_back("\xc8" + std::string(columns - 2, '\xcd') + "\xbc");
+  rows.push_back(std::string("\xc8").append(columns - 2, '\xcd').append("\xbc"));
   return rows;
 }
 

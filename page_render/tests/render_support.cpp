@@ -19,18 +19,25 @@ namespace page_render::testing {
 std::string command_output(const std::string& command, int* status) {
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
+  if (pipe == nullptr) {
+    return output;
+  }
   char buffer[4096];
-  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, count);
+  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, count);
+  }
   const int result = ::pclose(pipe);
-  if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  if (status != nullptr) {
+    *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  }
   return output;
 }
 
 std::string quoted(const std::filesystem::path& path) {
   std::string text = "'";
-  for (const char character : path.string())
+  for (const char character : path.string()) {
     text += character == '\'' ? std::string("'\\''") : std::string(1, character);
+  }
   return text + "'";
 }
 
@@ -72,12 +79,6 @@ GrayImage rasterize_pdf_page(const std::filesystem::path& pdf, int page) {
 
 namespace {
 
-struct Word {
-  double left = 0;
-  double top = 0;
-  std::string text;
-};
-
 std::string attribute(const std::string& element, const std::string& name) {
   const std::size_t start = element.find(name + "=\"") + name.size() + 2;
   return element.substr(start, element.find('"', start) - start);
@@ -94,29 +95,41 @@ std::string without_entities(std::string text) {
   return text;
 }
 
-std::vector<Word> pdf_page_words(const std::filesystem::path& pdf, int page) {
+}  // namespace
+
+PdfPageLayout pdf_page_layout(const std::filesystem::path& pdf, int page) {
   const std::string pages = " -f " + std::to_string(page) + " -l " + std::to_string(page);
   std::istringstream document(command_output("pdftotext -bbox -enc UTF-8" + pages + " " + quoted(pdf) + " -"));
-  std::vector<Word> words;
+  PdfPageLayout layout;
   for (std::string line; std::getline(document, line);) {
+    if (const std::size_t open = line.find("<page "); open != std::string::npos) {
+      layout.width = std::stod(attribute(line, "width"));
+      layout.height = std::stod(attribute(line, "height"));
+    }
     const std::size_t open = line.find("<word ");
-    if (open == std::string::npos) continue;
+    if (open == std::string::npos) {
+      continue;
+    }
     const std::size_t text_start = line.find('>', open) + 1;
     const std::string element = line.substr(open, text_start - open);
-    words.push_back({std::stod(attribute(element, "xMin")), std::stod(attribute(element, "yMin")),
-                     without_entities(line.substr(text_start, line.find("</word>") - text_start))});
+    layout.words.push_back({std::stod(attribute(element, "xMin")), std::stod(attribute(element, "yMin")),
+                            std::stod(attribute(element, "xMax")), std::stod(attribute(element, "yMax")),
+                            without_entities(line.substr(text_start, line.find("</word>") - text_start))});
   }
-  return words;
+  return layout;
 }
+
+namespace {
 
 // The UTF-8 characters of a text, one string each.
 std::vector<std::string> characters_of(const std::string& text) {
   std::vector<std::string> characters;
   for (const char byte : text) {
-    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80 && !characters.empty())
+    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80 && !characters.empty()) {
       characters.back() += byte;
-    else
+    } else {
       characters.emplace_back(1, byte);
+    }
   }
   return characters;
 }
@@ -126,24 +139,34 @@ std::vector<std::string> characters_of(const std::string& text) {
 std::vector<std::string> pdf_page_lines(const std::filesystem::path& pdf, int page, double column_points,
                                         double line_points) {
   constexpr double logical_page_left = 18;
-  const std::vector<Word> words = pdf_page_words(pdf, page);
-  if (words.empty()) return {};
+  const std::vector<PdfWord> words = pdf_page_layout(pdf, page).words;
+  if (words.empty()) {
+    return {};
+  }
   double top = words.front().top;
-  for (const Word& word : words) top = std::min(top, word.top);
+  for (const PdfWord& word : words) {
+    top = std::min(top, word.top);
+  }
   std::vector<std::vector<std::string>> cells;
-  for (const Word& word : words) {
+  for (const PdfWord& word : words) {
     const auto line = static_cast<std::size_t>(std::lround((word.top - top) / line_points));
     auto column = static_cast<std::size_t>(std::lround((word.left - logical_page_left) / column_points));
-    if (cells.size() <= line) cells.resize(line + 1);
+    if (cells.size() <= line) {
+      cells.resize(line + 1);
+    }
     for (const std::string& character : characters_of(word.text)) {
-      if (cells[line].size() <= column) cells[line].resize(column + 1, " ");
+      if (cells[line].size() <= column) {
+        cells[line].resize(column + 1, " ");
+      }
       cells[line][column++] = character;
     }
   }
   std::vector<std::string> lines;
   for (const auto& row : cells) {
     std::string text;
-    for (const std::string& character : row) text += character;
+    for (const std::string& character : row) {
+      text += character;
+    }
     lines.push_back(text);
   }
   return lines;
@@ -152,14 +175,18 @@ std::vector<std::string> pdf_page_lines(const std::filesystem::path& pdf, int pa
 int pdf_page_count(const std::filesystem::path& pdf) {
   std::istringstream info(command_output("pdfinfo " + quoted(pdf)));
   for (std::string line; std::getline(info, line);) {
-    if (line.rfind("Pages:", 0) == 0) return std::stoi(line.substr(6));
+    if (line.rfind("Pages:", 0) == 0) {
+      return std::stoi(line.substr(6));
+    }
   }
   return 0;
 }
 
 std::string code_page_437_as_utf8(const std::string& bytes) {
   std::string text;
-  for (const char byte : bytes) dos::append_utf8(text, dos::unicode_of_code_page_437(static_cast<std::uint8_t>(byte)));
+  for (const char byte : bytes) {
+    dos::append_utf8(text, dos::unicode_of_code_page_437(static_cast<std::uint8_t>(byte)));
+  }
   return text;
 }
 

@@ -24,6 +24,21 @@ std::string quoted(const std::filesystem::path& path);
 GrayImage read_png(const std::filesystem::path& path);
 // Page `page` of the PDF at 300 dots per inch.
 GrayImage rasterize_pdf_page(const std::filesystem::path& pdf, int page);
+// A word of a PDF page and its box, in points from the page's top-left corner.
+struct PdfWord {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  std::string text;
+};
+// The page's box and its words as pdftotext finds them.
+struct PdfPageLayout {
+  double width = 0;
+  double height = 0;
+  std::vector<PdfWord> words{};
+};
+PdfPageLayout pdf_page_layout(const std::filesystem::path& pdf, int page);
 // The text of one page as pdftotext reads it, each word put back in the
 // column and line of its position: lines of `line_points`, columns of
 // `column_points` from the logical page's left edge a quarter inch in.

@@ -73,7 +73,7 @@ TEST_F(PrinterConnectionTest, MissingFolderIsAPrinterErrorWithItsReason) {
 }
 
 TEST_F(PrinterConnectionTest, OwnLinkIsFollowed) {
-  ::symlink(folder.host_path("real.prn").c_str(), folder.host_path("link.prn").c_str());
+  ASSERT_EQ(::symlink(folder.host_path("real.prn").c_str(), folder.host_path("link.prn").c_str()), 0);
   EXPECT_TRUE(print_job(folder.host_path("link.prn"), "page\f"));
   EXPECT_EQ(folder.read("real.prn"), "page\f");
 }

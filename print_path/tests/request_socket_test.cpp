@@ -141,7 +141,7 @@ TEST_F(RequestSocketTest, ListenerOfAnotherUserGetsNoScreen) {
     ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
     if (::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) ::_exit(2);
     ::listen(socket, 4);
-    ::write(ready[1], "l", 1);
+    if (::write(ready[1], "l", 1) != 1) ::_exit(2);
     ::usleep(300000);  // time for the sender to connect, look and leave
     pollfd waiting{socket, POLLIN, 0};
     if (::poll(&waiting, 1, 0) == 1) {

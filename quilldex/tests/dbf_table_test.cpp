@@ -27,7 +27,7 @@ std::string PersonRecord(char flag, const std::string& name) {
 
 std::vector<FieldSpec> ManyFields(int count) {
   std::vector<FieldSpec> fields;
-  for (int index = 0; index < count; ++index) fields.push_back({"F" + std::to_string(index), 'C', 1, 0});
+  for (int index = 0; index < count; ++index) fields.push_back({std::string("F").append(std::to_string(index)), 'C', 1, 0});
   return fields;
 }
 

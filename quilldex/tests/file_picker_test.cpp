@@ -38,7 +38,7 @@ class TablePicker : public ::testing::Test {
 
   static std::vector<std::string> Numbered(int count) {
     std::vector<std::string> names;
-    for (int number = count; number >= 1; --number) names.push_back("T" + std::to_string(100 + number) + ".DBF");
+    for (int number = count; number >= 1; --number) names.push_back(std::string("T").append(std::to_string(100 + number)).append(".DBF"));
     return names;
   }
 

@@ -48,9 +48,19 @@ for doc in README.md LICENSE CHANGELOG.md copyright zor/README.md kalmo/README.m
   lasergraphy/README.md; do
   [ -s "$share/doc/dos-utilities/$doc" ] || fail "the documentation $doc is not installed"
 done
-service="$installed/lib/systemd/user/lasergraphy.service"
-grep -qx "ExecStart=$prefix/bin/lasergraphy" "$service" || fail "the service does not start $prefix/bin/lasergraphy"
-grep -qx 'PIDFile=%t/lasergraphy/lasergraphy.pid' "$service" || fail "the service has no pid file beside the socket"
+# check_user_service UNIT_FOLDER PREFIX: the unit is where systemd's user
+# manager looks under PREFIX and starts the program installed there.
+check_user_service() {
+  local service="$1/lasergraphy.service" prefix=$2
+  [ -f "$service" ] || fail "no user service in $1"
+  grep -qxF "ExecStart=\"$prefix/bin/lasergraphy\"" "$service" || fail "the service does not start $prefix/bin/lasergraphy"
+  grep -qx 'PIDFile=%t/lasergraphy/lasergraphy.pid' "$service" || fail "the service has no pid file beside the socket"
+}
+if [ "$prefix" = /usr ]; then
+  check_user_service "$installed/lib/systemd/user" "$prefix"
+else
+  check_user_service "$installed/share/systemd/user" "$prefix"
+fi
 
 # ---- The manual pages, the alias of the second zor build included.
 for page in man1/zor.1 man1/zor-no-printer-check.1 man1/kalmo.1 man1/quilldex.1 man1/lasergraphy.1 \
@@ -114,6 +124,7 @@ done
 # ---- Another prefix: zor finds the network installed beside it.
 other="$work/other prefix"
 cmake --install "$build" --prefix "$other" > "$work/install.log" || fail "cmake --install --prefix failed"
+check_user_service "$other/share/systemd/user" "$other"
 mkdir "$work/empty for the other zor"
 cd "$work/empty for the other zor"
 status=0
