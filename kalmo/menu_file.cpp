@@ -30,10 +30,13 @@ std::string menu_text(const KalmoState& state) {
   return text;
 }
 
-// One field is one read of at most 69 characters; past the end of the file
-// the field keeps the empty text it started with.
+// One field is one read of at most 69 characters. A last line without its
+// line end, and a field for which the file has no line left, end in an LF
+// all the same: every entry then keeps its row and letter on the page, and
+// the next save writes all 1,041 lines.
 void read_field(dos::TextStream& stream, TextField& field) {
-  if (std::optional<std::string> line = dos::read_line(stream, field_bytes)) field.assign(*line);
+  field.assign(dos::read_line(stream, field_bytes).value_or(""));
+  if (!field.text().ends_with('\n')) field.append_line_feed();
 }
 
 // Why the file does not open, in the words of DOS.
