@@ -16,13 +16,11 @@ fail() {
   exit 1
 }
 
+# "~" ends key_echo with exit code 0.
 end_key_echo() {
-  tmux_keys Escape
-  sleep 0.2
-  tmux_keys Escape
+  tmux_keys '~'
   code=$(tmux_wait_exit)
-  [ "$code" = 5 ] || fail "exit code $code, expected 5"
-  tmux_wait_for "bye"
+  [ "$code" = 0 ] || fail "exit code $code, expected 0"
 }
 
 # Waits for the glyph rows in `look` and ends the program: its last screen
