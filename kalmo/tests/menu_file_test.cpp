@@ -152,6 +152,43 @@ TEST_F(MenuFile, ALastLineWithoutItsLineEndGetsOne) {
   }
 }
 
+// A zero byte ends a field's text: the field then ends its line there, so
+// that a save and a new start find every entry where it was.
+TEST_F(MenuFile, AZeroByteEndsTheLineOfItsField) {
+  struct Case {
+    std::string name_line;
+    std::string name;
+    std::string command_line_1;
+  };
+  const Case cases[] = {
+      {std::string("Na\0me", 5), "Na\n", "cmd 0.1\n"},
+      {std::string("\0", 1), "\n", "cmd 0.1\n"},
+      {"ab" + std::string(1, '\0') + std::string(70, 'c'), "ab\n", "cccc\n"},
+  };
+  for (const Case& one : cases) {
+    restart_console();
+    std::vector<std::string> lines = numbered_menu_lines();
+    lines[1] = one.name_line;
+    write_file("KALMO.DAT", dos_text(lines));
+    kalmo::KalmoState state;
+    console->run([&] {
+      kalmo::load_menu_file(state);
+      kalmo::save_menu_file(state);
+    });
+    EXPECT_EQ(state.menu_entries[0]->name().text(), one.name);
+    EXPECT_EQ(state.menu_entries[0]->command_line(1).text(), one.command_line_1);
+
+    kalmo::KalmoState reloaded;
+    console->run([&] { kalmo::load_menu_file(reloaded); });
+    for (int entry = 0; entry < kalmo::menu_entry_count; ++entry) {
+      for (int field = 0; field < kalmo::entry_field_count; ++field) {
+        ASSERT_EQ(reloaded.menu_entries[entry]->fields[field].text(), state.menu_entries[entry]->fields[field].text())
+            << "entry " << entry << " field " << field;
+      }
+    }
+  }
+}
+
 TEST_F(MenuFile, LinesAfterThe1041stAreIgnoredAndLeftOutOfTheNextSave) {
   const std::vector<std::string> lines = numbered_menu_lines();
   std::vector<std::string> longer = lines;
