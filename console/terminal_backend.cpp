@@ -22,14 +22,10 @@
 #include "console/host_files.h"
 #include "console/key_reader.h"
 #include "console/print_screen_request.h"
+#include "console/terminal_attributes.h"
 
 namespace dos {
 namespace {
-
-// DOS colours 0 to 7 are black, blue, green, cyan, red, magenta, brown, grey;
-// curses numbers them black, red, green, yellow, blue, magenta, cyan, white.
-constexpr std::array<short, 8> curses_colour_of_dos = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // What a signal handler needs to give the terminal back: plain bytes only.
 struct TerminalRescue {
@@ -244,7 +240,7 @@ class TerminalBackend final : public ConsoleBackend {
     start_color();
     remember_leave_sequence();
     install_signal_handlers();
-    many_colours_ = COLORS >= 16 && COLOR_PAIRS >= 257;
+    colours_ = colours_of_terminal();
     if (!fits_terminal()) show_size_notice();
   }
 
@@ -286,7 +282,7 @@ class TerminalBackend final : public ConsoleBackend {
     // The last screen stays in the terminal, as it did on the PC, with the
     // shell's prompt below it: drawn again from the top of the terminal's
     // normal screen, whether or not curses used the alternate one.
-    write_all(output_descriptor_, "\033[H\033[J" + screen_as_text(screen));
+    write_all(output_descriptor_, "\033[H\033[J" + screen_as_terminal_text(screen, colours_));
     if (output_descriptor_ != STDOUT_FILENO) write_all(STDOUT_FILENO, screen_as_text(screen));
     write_end_notices(notice);
     std::_Exit(exit_code);
@@ -344,12 +340,14 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void draw_cell(int row, int column, std::uint8_t character, std::uint8_t cell_attribute, bool blinking) {
-    int foreground = cell_attribute & 0x0F;
-    int background = (cell_attribute >> 4) & (blinking ? 0x07 : 0x0F);
+    const CellLook look = look_of_attribute(cell_attribute, blinking, colours_);
+    if (look.hidden) character = ' ';
     attr_t attributes = A_NORMAL;
-    if (blinking && (cell_attribute & 0x80)) attributes |= A_BLINK;
-    if (!many_colours_ && foreground >= 8) attributes |= A_BOLD;
-    short pair = colour_pair(foreground, background);
+    if (look.bold) attributes |= A_BOLD;
+    if (look.underline) attributes |= A_UNDERLINE;
+    if (look.reverse) attributes |= A_REVERSE;
+    if (look.blink) attributes |= A_BLINK;
+    short pair = colours_ == TerminalColours::none ? 0 : colour_pair(look.foreground, look.background);
     if (glyph_set_ == GlyphSet::line_drawing_and_ascii) {
       mvaddch(row - 1, column - 1, line_drawing_glyph(character) | attributes | COLOR_PAIR(pair));
       return;
@@ -360,20 +358,12 @@ class TerminalBackend final : public ConsoleBackend {
     mvadd_wch(row - 1, column - 1, &cell);
   }
 
-  // Pairs are made as they are first needed.
+  // Pairs are made as they are first needed; eight colours take 64 of them.
   short colour_pair(int foreground, int background) {
-    short front = curses_colour_of_dos[foreground & 7];
-    short back = curses_colour_of_dos[background & 7];
-    int pair;
-    if (many_colours_) {
-      front = static_cast<short>(front + (foreground & 8));
-      back = static_cast<short>(back + (background & 8));
-      pair = 1 + foreground * 16 + background;
-    } else {
-      pair = 1 + (foreground & 7) * 8 + (background & 7);
-    }
+    const int pair =
+        colours_ == TerminalColours::sixteen ? 1 + foreground * 16 + background : 1 + foreground * 8 + background;
     if (!pair_made_[static_cast<std::size_t>(pair)]) {
-      init_pair(static_cast<short>(pair), front, back);
+      init_pair(static_cast<short>(pair), terminal_colour_of_dos(foreground), terminal_colour_of_dos(background));
       pair_made_[static_cast<std::size_t>(pair)] = true;
     }
     return static_cast<short>(pair);
@@ -384,7 +374,7 @@ class TerminalBackend final : public ConsoleBackend {
   int output_descriptor_ = STDOUT_FILENO;
   ScreenImage shown_;
   bool force_redraw_ = true;
-  bool many_colours_ = false;
+  TerminalColours colours_ = TerminalColours::none;
   const ScreenImage* latest_screen_ = nullptr;
   static constexpr int presents_between_draws = 64;
   int presents_since_draw_ = 0;

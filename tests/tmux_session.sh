@@ -5,6 +5,8 @@
 #   tmux_keys KEY...                  send keys (tmux send-keys names)
 #   tmux_wait_for TEXT [SECONDS]      wait until the pane shows TEXT
 #   tmux_screen                       print the pane's 25 rows
+#   tmux_screen_attributes            the same with the escape sequences of their attributes
+#   tmux_wait_for_attributes TEXT [SECONDS]   wait until those show TEXT
 #   tmux_expect TEXT                  fail unless the pane shows TEXT
 #   tmux_wait_exit [SECONDS]          wait for the program to end, print its exit code
 #   tmux_stop                         end the server (call it from an EXIT trap)
@@ -37,6 +39,10 @@ tmux_screen() {
   tmux -L "$tmux_socket" capture-pane -p -t e2e
 }
 
+tmux_screen_attributes() {
+  tmux -L "$tmux_socket" capture-pane -e -p -t e2e
+}
+
 # Runs a check every tenth of a second until it passes; after SECONDS it
 # fails with DESCRIPTION and the pane.
 tmux_poll() {
@@ -59,6 +65,14 @@ tmux_shows() {
 
 tmux_wait_for() {
   tmux_poll "${2:-10}" "the screen to show: $1" tmux_shows "$1"
+}
+
+tmux_shows_attributes() {
+  tmux_screen_attributes | grep -qF -- "$1"
+}
+
+tmux_wait_for_attributes() {
+  tmux_poll "${2:-10}" "the screen's attributes to show: $(printf %q "$1")" tmux_shows_attributes "$1"
 }
 
 tmux_wait_exit() {
