@@ -39,7 +39,8 @@ std::string menu_text(const KalmoState& state) {
 void read_field(dos::TextStream& stream, TextField& field) {
   std::string line = dos::read_line(stream, field_bytes).value_or("");
   if (const std::size_t zero = line.find('\0'); zero != std::string::npos) {
-    line.replace(zero, std::string::npos, "\n");
+    line.resize(zero);
+    line.push_back('\n');
   } else if (line.size() < field_characters && !line.ends_with('\n')) {
     line += '\n';
   }
