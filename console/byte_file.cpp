@@ -208,8 +208,7 @@ class ByteFile {
   // Everything written reaches the file before this returns.
   int flush() {
     int failure = background_.finish();
-    if (failure == 0 && pending_bytes_ > 0)
-      failure = write_whole(descriptor_, pending_.data(), pending_bytes_, pending_start_);
+    if (failure == 0 && pending_bytes_ > 0) failure = write_whole(descriptor_, pending_.data(), pending_bytes_, pending_start_);
     pending_bytes_ = 0;
     return failure;
   }

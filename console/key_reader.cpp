@@ -83,7 +83,8 @@ void KeyReader::read_next_key() {
 // begin the sequences that special keys send.
 bool KeyReader::starts_with_lone_escape() const {
   constexpr char escape = 0x1B;
-  return from_pipe() && bytes_.size() >= 2 && bytes_[0] == escape && bytes_[1] != '[' && bytes_[1] != 'O';
+  return from_pipe() && bytes_.size() >= 2 && bytes_[0] == escape && bytes_[1] != '[' &&
+         bytes_[1] != 'O';
 }
 
 void KeyReader::decode_bytes(InputState state) {
