@@ -52,6 +52,8 @@ std::optional<ConversionRequest> ReadConversionRequest(std::span<const std::stri
   bool folder_given = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     if (arguments[index] != "-o") {
+      // A table whose name starts with "-" is named as ./-NAME.
+      if (arguments[index].starts_with("-")) return std::nullopt;
       request.Tables.emplace_back(arguments[index]);
       continue;
     }

@@ -11,7 +11,8 @@
 
 namespace quilldex {
 
-// The exit code of a command line that names no table or misuses -o.
+// The exit code of a command line that names no table, misuses -o or
+// gives another option.
 inline constexpr int usage_exit_code = 64;
 
 struct ConversionRequest {

@@ -33,18 +33,20 @@ TEST_P(ConversionArguments, MakeTheRequest) {
   EXPECT_EQ(request->Folder, GetParam().folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, ConversionArguments,
-                         ::testing::Values(ArgumentsCase{"OneTable", {"a.dbf"}, std::vector<std::string>{"a.dbf"}, ""},
-                                           ArgumentsCase{"FolderBetweenTables",
-                                                         {"a.dbf", "-o", "out", "b.dbf"},
-                                                         std::vector<std::string>{"a.dbf", "b.dbf"},
-                                                         "out"},
-                                           ArgumentsCase{"FolderWithoutTable", {"-o", "out"}, std::nullopt, ""},
-                                           ArgumentsCase{"OptionWithoutFolder", {"a.dbf", "-o"}, std::nullopt, ""},
-                                           ArgumentsCase{"EmptyFolder", {"a.dbf", "-o", ""}, std::nullopt, ""},
-                                           ArgumentsCase{
-                                               "TwoFolders", {"a.dbf", "-o", "x", "-o", "y"}, std::nullopt, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ConversionArguments,
+    ::testing::Values(ArgumentsCase{"OneTable", {"a.dbf"}, std::vector<std::string>{"a.dbf"}, ""},
+                      ArgumentsCase{"FolderBetweenTables",
+                                    {"a.dbf", "-o", "out", "b.dbf"},
+                                    std::vector<std::string>{"a.dbf", "b.dbf"},
+                                    "out"},
+                      ArgumentsCase{"FolderWithoutTable", {"-o", "out"}, std::nullopt, ""},
+                      ArgumentsCase{"OptionWithoutFolder", {"a.dbf", "-o"}, std::nullopt, ""},
+                      ArgumentsCase{"EmptyFolder", {"a.dbf", "-o", ""}, std::nullopt, ""},
+                      ArgumentsCase{"TwoFolders", {"a.dbf", "-o", "x", "-o", "y"}, std::nullopt, ""},
+                      ArgumentsCase{"OtherOption", {"a.dbf", "-x"}, std::nullopt, ""},
+                      ArgumentsCase{"DashNamedAsPath", {"./-a.dbf"}, std::vector<std::string>{"./-a.dbf"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct OutputPathCase {
   std::string folder;
