@@ -231,8 +231,8 @@ ByteFileHandle open_host_file(std::string_view name, LastComponent last, int fla
   ResolvedPath path = resolve_dos_path(platform(), name, last);
   result_code = path.result;
   if (result_code != 0) return nullptr;
-  if (is_read_only(path.host_path)) {
-    result_code = result::access_denied;  // every byte file is opened for writing
+  if ((flags & O_ACCMODE) != O_RDONLY && is_read_only(path.host_path)) {
+    result_code = result::access_denied;
     return nullptr;
   }
   int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
@@ -252,6 +252,10 @@ void count_file_work() {
 
 ByteFileHandle open_file(std::string_view name, int& result_code) {
   return open_host_file(name, LastComponent::must_exist, O_RDWR, result_code);
+}
+
+ByteFileHandle open_file_for_reading(std::string_view name, int& result_code) {
+  return open_host_file(name, LastComponent::must_exist, O_RDONLY, result_code);
 }
 
 ByteFileHandle create_file(std::string_view name, int& result_code) {

@@ -17,9 +17,9 @@ namespace {
 
 const char* program_name() { return program_invocation_short_name; }
 
-}  // namespace
+enum class RunKind { program, command };
 
-void run_dos_program(void (*program)()) {
+[[noreturn]] void run(const std::function<void()>& program, RunKind kind) {
   // A file-size limit is a write error the program reports, not its end.
   std::signal(SIGXFSZ, SIG_IGN);
   SettingsReading reading = read_settings_from_environment();
@@ -30,10 +30,15 @@ void run_dos_program(void (*program)()) {
   }
   auto state = std::make_unique<PlatformState>();
   state->settings = reading.settings;
+  state->settings.names_are_host_paths = kind == RunKind::command;
   start_file_system(*state);
   try {
-    state->backend =
-        ::isatty(STDIN_FILENO) ? make_terminal_backend(state->settings) : make_piped_backend(state->settings);
+    if (kind == RunKind::command) {
+      state->backend = make_command_backend();
+    } else {
+      state->backend =
+          ::isatty(STDIN_FILENO) ? make_terminal_backend(state->settings) : make_piped_backend(state->settings);
+    }
   } catch (const TerminalUnusable& unusable) {
     std::fprintf(stderr, "%s: %s\n", program_name(), unusable.reason.c_str());
     std::exit(unusable_terminal_exit_code);
@@ -48,5 +53,11 @@ void run_dos_program(void (*program)()) {
   }
   exit_program(0);
 }
+
+}  // namespace
+
+void run_dos_program(void (*program)()) { run(program, RunKind::program); }
+
+void run_dos_command(const std::function<void()>& command) { run(command, RunKind::command); }
 
 }  // namespace dos

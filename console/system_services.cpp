@@ -14,10 +14,12 @@ std::string environment(std::string_view name) {
   return value == nullptr ? std::string{} : std::string(value);
 }
 
-void exit_program(int code) {
+void exit_program(int code) { exit_program(code, {}); }
+
+void exit_program(int code, std::string_view notice) {
   PlatformState& state = platform();
   for (auto& [file, flush] : state.open_file_flushers) flush();
-  state.backend->end_program(up_to_date_screen(state), code, {});
+  state.backend->end_program(up_to_date_screen(state), code, notice);
   std::abort();  // a backend never returns from the end of the program
 }
 

@@ -49,6 +49,32 @@ void restore_terminal_from_signal(int signal_number) {
 
 void note_resize(int) { resized = 1; }
 
+// The terminal's sequence for a cursor style, or nothing when its terminfo
+// entry has none.
+std::string cursor_style_sequence(int style) {
+  const char* set_style = tigetstr("Ss");
+  if (set_style == nullptr || set_style == reinterpret_cast<char*>(-1)) return {};
+  const char* sequence = tiparm(set_style, style);
+  return sequence == nullptr ? std::string{} : std::string(sequence);
+}
+
+// A DOS cursor of half the cell or more (insert mode's 0x0407) shows as a
+// block, a thinner one (0x0607) as an underline; both blink, as on the PC.
+int cursor_style_of_shape(std::uint16_t shape) {
+  constexpr int blinking_block = 1;
+  constexpr int blinking_underline = 3;
+  int start_line = (shape >> 8) & 0x1F;
+  int end_line = shape & 0x1F;
+  return start_line * 2 <= end_line + 1 ? blinking_block : blinking_underline;
+}
+
+// The terminal's own cursor style again, as before the program.
+std::string default_cursor_style_sequence() {
+  const char* reset = tigetstr("Se");
+  if (reset == nullptr || reset == reinterpret_cast<char*>(-1)) return {};
+  return reset;
+}
+
 void install_signal_handlers() {
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     std::signal(signal_number, restore_terminal_from_signal);
@@ -271,6 +297,21 @@ class TerminalBackend final : public ConsoleBackend {
     }
   }
 
+  // Only visible shapes are sent: hiding the cursor is the screen's part.
+  // Once a style was sent, the end of the program sets the terminal's own
+  // style again, also after a signal.
+  void show_cursor_shape(std::uint16_t shape) override {
+    if ((shape & 0x2000) != 0) return;
+    std::string sequence = cursor_style_sequence(cursor_style_of_shape(shape));
+    if (sequence.empty()) return;
+    if (!cursor_style_sent_) {
+      std::strncat(rescue.leave_sequence, default_cursor_style_sequence().c_str(),
+                   sizeof rescue.leave_sequence - std::strlen(rescue.leave_sequence) - 1);
+      cursor_style_sent_ = true;
+    }
+    write_all(output_descriptor_, sequence);
+  }
+
   void sound_bell() override { beep(); }
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
   PrinterCapture* captured_printer() override { return nullptr; }
@@ -282,6 +323,7 @@ class TerminalBackend final : public ConsoleBackend {
     // The last screen stays in the terminal, as it did on the PC, with the
     // shell's prompt below it: drawn again from the top of the terminal's
     // normal screen, whether or not curses used the alternate one.
+    if (cursor_style_sent_) write_all(output_descriptor_, default_cursor_style_sequence());
     write_all(output_descriptor_, "\033[H\033[J" + screen_as_terminal_text(screen, colours_));
     if (output_descriptor_ != STDOUT_FILENO) write_all(STDOUT_FILENO, screen_as_text(screen));
     write_end_notices(notice);
@@ -379,6 +421,7 @@ class TerminalBackend final : public ConsoleBackend {
   static constexpr int presents_between_draws = 64;
   int presents_since_draw_ = 0;
   std::array<bool, 257> pair_made_{};
+  bool cursor_style_sent_ = false;
 };
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace {
 
 // Bytes copied from the record into the text.
 struct Move {
-  std::uint16_t from = 0;
-  std::uint16_t to = 0;
-  std::uint16_t count = 0;
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+  std::uint32_t count = 0;
 };
 
 // How fields appear in the text, worked out once per table: the text with
@@ -25,7 +25,7 @@ struct Move {
 struct TextPlan {
   std::vector<std::uint8_t> blank_text;
   std::vector<Move> moves;  // in text order
-  std::string memo_texts;  // "Memo field" for each memo field, shown on the console
+  std::string memo_texts;   // "Memo field" for each memo field, shown on the console
   // The moves again, by how they are copied: as two overlapping pieces of
   // 16, 8, 4, 2 or 1 bytes, and the longer ones by the library.
   std::array<std::vector<Move>, 5> moves_by_piece;
@@ -55,7 +55,8 @@ void CopyEach(std::uint8_t* at, const std::vector<Move>& moves, const std::uint8
 
 void SortMoves(TextPlan& plan) {
   for (const Move& move : plan.moves) {
-    auto piece = std::find_if(piece_sizes.begin(), piece_sizes.end(), [&](std::size_t size) { return move.count >= size; });
+    auto piece =
+        std::find_if(piece_sizes.begin(), piece_sizes.end(), [&](std::size_t size) { return move.count >= size; });
     if (move.count > 2 * piece_sizes.front()) {
       plan.long_moves.push_back(move);
     } else {
@@ -68,12 +69,12 @@ void SortMoves(TextPlan& plan) {
 // joins it.
 void AddMove(TextPlan& plan, std::size_t from, std::size_t count) {
   if (count == 0) return;
-  Move move{static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(plan.blank_text.size()),
-            static_cast<std::uint16_t>(count)};
+  Move move{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(plan.blank_text.size()),
+            static_cast<std::uint32_t>(count)};
   if (!plan.moves.empty()) {
     Move& last = plan.moves.back();
     if (last.from + last.count == move.from && last.to + last.count == move.to) {
-      last.count = static_cast<std::uint16_t>(last.count + move.count);
+      last.count = static_cast<std::uint32_t>(last.count + move.count);
       return;
     }
   }
@@ -93,8 +94,8 @@ void AddDate(TextPlan& plan, std::size_t from, std::size_t width) {
   for (Part part : {Part{4, 2, 0}, Part{6, 2, 3}, Part{0, 4, 6}}) {
     if (part.stored_at >= width) continue;
     std::size_t count = std::min(part.count, width - part.stored_at);
-    plan.moves.push_back({static_cast<std::uint16_t>(from + part.stored_at),
-                          static_cast<std::uint16_t>(text_start + part.text_at), static_cast<std::uint16_t>(count)});
+    plan.moves.push_back({static_cast<std::uint32_t>(from + part.stored_at),
+                          static_cast<std::uint32_t>(text_start + part.text_at), static_cast<std::uint32_t>(count)});
   }
 }
 
