@@ -1,5 +1,8 @@
 #include "quilldex/scripted_conversion.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "console/system_services.h"
 #include "quilldex/dbf_table.h"
 #include "quilldex/fatal_error.h"
@@ -19,8 +22,16 @@ struct Failure {
 Failure FailureOf(std::string_view name, int code, std::string_view kind = {}) {
   std::string line =
       std::string(name) + ": error " + std::to_string(code) + " (" + std::string(FatalErrorText(code)) + ")";
-  if (!kind.empty()) line += ": " + std::string(kind);
+  if (!kind.empty()) {
+    line += ": " + std::string(kind);
+  }
   return {code, line};
+}
+
+// A table named as its own output (X.PRN) would be emptied before it is read.
+bool IsTheTableItself(const std::string& output_name, const std::string& table) {
+  std::error_code error;
+  return std::filesystem::equivalent(output_name, table, error);
 }
 
 // The table's failure, or the output's; the output keeps what was written.
@@ -32,12 +43,22 @@ std::optional<Failure> ConvertTable(Quilldex& program, const std::string& table,
   try {
     OpenDbf(program.Table, program.Error);
     std::string output_name = OutputPathFor(folder, program.Table.Name);
+    if (IsTheTableItself(output_name, program.Table.Name)) {
+      CloseDbf(program.Table, program.Error);
+      return FailureOf(output_name, dos::result::access_denied, "the output would replace the table itself");
+    }
     int result = CreateOutputFile(program.Output, output_name);
-    if (result == dos::result::success && program.Table.RecordCount > 0) result = ExportTable(program);
+    if (result == dos::result::success && program.Table.RecordCount > 0) {
+      result = ExportTable(program);
+    }
     int closed = CloseOutputFile(program.Output);
-    if (result == dos::result::success) result = closed;
+    if (result == dos::result::success) {
+      result = closed;
+    }
     CloseDbf(program.Table, program.Error);
-    if (result != dos::result::success) return FailureOf(output_name, result);
+    if (result != dos::result::success) {
+      return FailureOf(output_name, result);
+    }
     return std::nullopt;
   } catch (const OperationFailed&) {
     CloseOutputFile(program.Output);
@@ -53,15 +74,21 @@ std::optional<ConversionRequest> ReadConversionRequest(std::span<const std::stri
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     if (arguments[index] != "-o") {
       // A table whose name starts with "-" is named as ./-NAME.
-      if (arguments[index].starts_with("-")) return std::nullopt;
+      if (arguments[index].starts_with("-")) {
+        return std::nullopt;
+      }
       request.Tables.emplace_back(arguments[index]);
       continue;
     }
-    if (folder_given || index + 1 == arguments.size() || arguments[index + 1].empty()) return std::nullopt;
+    if (folder_given || index + 1 == arguments.size() || arguments[index + 1].empty()) {
+      return std::nullopt;
+    }
     request.Folder = arguments[++index];
     folder_given = true;
   }
-  if (request.Tables.empty()) return std::nullopt;
+  if (request.Tables.empty()) {
+    return std::nullopt;
+  }
   return request;
 }
 
@@ -69,7 +96,9 @@ std::string OutputPathFor(std::string_view folder, std::string_view table) {
   std::string destination(folder);
   if (folder.empty()) {
     std::size_t last_slash = table.find_last_of('/');
-    if (last_slash != std::string_view::npos) destination = table.substr(0, last_slash + 1);
+    if (last_slash != std::string_view::npos) {
+      destination = table.substr(0, last_slash + 1);
+    }
   } else if (destination.back() != '/') {
     destination += '/';
   }
@@ -82,9 +111,15 @@ void ConvertTables(const ConversionRequest& request) {
   std::string lines;
   for (const std::string& table : request.Tables) {
     std::optional<Failure> failure = ConvertTable(program, table, request.Folder);
-    if (!failure) continue;
-    if (first_failure == 0) first_failure = failure->code;
-    if (!lines.empty()) lines += '\n';
+    if (!failure) {
+      continue;
+    }
+    if (first_failure == 0) {
+      first_failure = failure->code;
+    }
+    if (!lines.empty()) {
+      lines += '\n';
+    }
     lines += failure->line;
   }
   dos::exit_program(first_failure, lines);

@@ -28,7 +28,9 @@ class ConversionArguments : public ::testing::TestWithParam<ArgumentsCase> {};
 TEST_P(ConversionArguments, MakeTheRequest) {
   std::optional<quilldex::ConversionRequest> request = quilldex::ReadConversionRequest(GetParam().arguments);
   ASSERT_EQ(request.has_value(), GetParam().tables.has_value());
-  if (!request) return;
+  if (!request) {
+    return;
+  }
   EXPECT_EQ(request->Tables, *GetParam().tables);
   EXPECT_EQ(request->Folder, GetParam().folder);
 }
@@ -88,8 +90,12 @@ class ScriptedConversion : public ::testing::Test {
 
   dos::ProgramEnd Convert(const std::vector<std::string>& names, const std::string& folder = "") {
     quilldex::ConversionRequest request;
-    for (const std::string& name : names) request.Tables.push_back(directory_.host_path(name));
-    if (!folder.empty()) request.Folder = directory_.host_path(folder);
+    for (const std::string& name : names) {
+      request.Tables.push_back(directory_.host_path(name));
+    }
+    if (!folder.empty()) {
+      request.Folder = directory_.host_path(folder);
+    }
     return console_.run([&request] { quilldex::ConvertTables(request); });
   }
 
@@ -142,6 +148,15 @@ TEST_F(ScriptedConversion, OutputThatCannotBeMadeNamesTheOutput) {
   dos::ProgramEnd end = Convert({"a.dbf"}, "no-such-folder");
   EXPECT_EQ(end.exit_code, 2);
   EXPECT_EQ(end.notice, directory_.path() + "/no-such-folder/a.PRN: error 2 (File not found)");
+}
+
+TEST_F(ScriptedConversion, ATableNamedAsItsOwnOutputIsLeftWhole) {
+  directory_.write("x.PRN", people_table);
+  dos::ProgramEnd end = Convert({"x.PRN"});
+  EXPECT_EQ(end.exit_code, 5);
+  EXPECT_EQ(end.notice,
+            directory_.path() + "/x.PRN: error 5 (File access denied): the output would replace the table itself");
+  EXPECT_EQ(directory_.read("x.PRN"), people_table);
 }
 
 }  // namespace
