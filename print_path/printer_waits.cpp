@@ -16,7 +16,7 @@
 namespace print_path {
 namespace {
 
-// Readable for good once printing has stopped.
+// Readable while printing is stopped.
 struct StopSignal {
   std::atomic<bool> stopped{false};
   FileDescriptor event{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
@@ -51,6 +51,13 @@ void stop_printing() {
   signal.stopped.store(true);
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = ::write(signal.event.get(), &one, sizeof one);
+}
+
+void resume_printing() {
+  StopSignal& signal = stop_signal();
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t read = ::read(signal.event.get(), &count, sizeof count);
+  signal.stopped.store(false);
 }
 
 bool printing_stopped() { return stop_signal().stopped.load(); }

@@ -18,8 +18,10 @@ using Deadline = std::chrono::steady_clock::time_point;
 // Why a print that was waiting when printing stopped failed.
 inline constexpr const char* stopped_print_reason = "the print was stopped";
 
-// Makes every printer wait of the process, now and later, end as stopped.
+// Makes every printer wait of the process, now and until printing resumes,
+// end as stopped.
 void stop_printing();
+void resume_printing();
 bool printing_stopped();
 
 enum class WaitEnd { ready, timed_out, stopped };
