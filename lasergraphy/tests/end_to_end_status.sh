@@ -69,11 +69,18 @@ XDG_RUNTIME_DIR="$work/runtime" "$lasergraphy" --stop > /dev/null || fail "canno
 # A command that takes the page and never ends holds the print until the
 # printer deadline; the stop does not wait for it.
 marker="sleep 31.$$"
+# command_runs: a process runs the printer command.
+command_runs() {
+  for command_line in /proc/[0-9]*/cmdline; do
+    [ "$(tr '\0' ' ' < "$command_line" 2> /dev/null)" = "$marker " ] && return 0
+  done
+  return 1
+}
 XDG_RUNTIME_DIR="$work/runtime" DOS_LPT1="|exec $marker" DOS_PRINTER_TIMEOUT_S=60 "$lasergraphy" > /dev/null ||
   fail "cannot install the copy with a printer command"
 python3 "$client" send-text "$socket_path" || fail "cannot send the screen to the printer command"
 tries=0
-until pgrep -f "$marker" > /dev/null; do
+until command_runs; do
   tries=$((tries + 1))
   [ "$tries" -le 100 ] || fail "the printer command did not start"
   sleep 0.1
@@ -83,6 +90,6 @@ XDG_RUNTIME_DIR="$work/runtime" timeout 5 "$lasergraphy" --stop > "$work/stop.ou
   fail "--stop during a held print failed: $(cat "$work/stop.out")"
 took_ms=$((($(date +%s%N) - started) / 1000000))
 [ "$took_ms" -lt 1000 ] || fail "--stop during a held print took $took_ms ms"
-! pgrep -f "$marker" > /dev/null || fail "the printer command outlived the copy"
+! command_runs || fail "the printer command outlived the copy"
 status
 [ "$status" -eq 1 ] || fail "--status after the stop ended with exit code $status"
