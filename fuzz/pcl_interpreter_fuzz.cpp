@@ -5,7 +5,7 @@
 // memory.
 // The job is fed in pieces of 64 bytes, and once more with every piece cut
 // in two where the first byte says: both give the same pages. Every glyph
-// lies across its page inside it, the box around a page's dots is tight
+// lies across its page inside it and below its top, the box around a page's dots is tight
 // around them, and a job gives at least one page.
 #include <algorithm>
 #include <cstddef>
@@ -46,7 +46,9 @@ void check_page(const Page& page) {
   require(page.width > 0 && page.height > 0, "a page has a size");
   for (const page_render::Glyph& glyph : page.glyphs) {
     require(glyph.x >= 0 && glyph.advance >= 0 && glyph.x + glyph.advance <= page.width, "a glyph lies on its page");
-    require(glyph.baseline >= 0 && glyph.baseline <= page.height, "a glyph's line lies on its page");
+    // Below the page, as a raster row can move the cursor, text is clipped
+    // when drawn, as a printer clips it; above it there is no place.
+    require(glyph.baseline >= 0, "a glyph's line lies below the page's top");
   }
   const page_render::DotCanvas& canvas = page.canvas;
   if (!page_render::has_dots(canvas)) return;

@@ -124,9 +124,11 @@ void check_picked_table(std::string_view mask, std::string_view destination) {
   const std::string output = quilldex::OutputNameFor(destination, table);
   require(output.size() <= quilldex::path_length, "the output name keeps to a path's length");
   require(output.starts_with(destination.substr(0, quilldex::path_length)), "the output goes to the destination");
-  if (destination.size() + listed.front().size() <= quilldex::path_length) {
-    const bool has_extension = listed.front().find('.') != std::string::npos;
-    require(output.ends_with(has_extension ? ".PRN" : "PRN"), "the output name ends in PRN");
+  const std::string& name = listed.front();
+  const std::size_t dot = name.find('.');
+  const std::string base = dot == std::string::npos ? name : name.substr(0, dot + 1);
+  if (destination.size() + base.size() + 3 <= quilldex::path_length) {
+    require(output.ends_with(dot == std::string::npos ? "PRN" : ".PRN"), "the output name ends in PRN");
   }
 }
 
