@@ -19,8 +19,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <thread>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/scratch_files.h"
 #include "lasergraphy/request_socket.h"
 #include "lasergraphy/resident.h"
 #include "print_path/file_descriptor.h"
@@ -51,8 +50,7 @@ struct Handler {
 Handler& handler() {
   static Handler* const running = [] {
     auto* started = new Handler;
-    std::string folder = (std::filesystem::temp_directory_path() / "fuzz-requests-XXXXXX").string();
-    require(::mkdtemp(folder.data()) != nullptr, "a folder for the socket");
+    const std::string folder = (fuzzing::scratch_directory() / "requests").string();
     print_path::Listener listener = print_path::listen_for_requests(folder);
     require(static_cast<bool>(listener.socket), "the handler listens");
     started->socket_path = folder + "/" + std::string{print_path::request_socket_name};
