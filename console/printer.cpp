@@ -76,7 +76,7 @@ bool printer_ready(PlatformState& state) {
     state.kept_printer_connection = open_connection(state);
     return state.kept_printer_connection != nullptr;
   }
-  const std::string problem = print_path::printer_target_problem(*target);
+  const std::string problem = print_path::printer_target_problem(*target, state.settings.printer_write_deadline);
   if (!problem.empty()) print_path::note_printer_message("printer " + setting + ": " + problem);
   return problem.empty();
 }

@@ -146,15 +146,18 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode, int& re
     result_code = result::access_denied;
     return nullptr;
   }
+  // A FIFO or a device must not hold the program at its opening: the open
+  // never waits, and only a regular file is read (a folder opens for
+  // reading on the host too, but it is not a file).
   int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
+  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (descriptor < 0) {
     result_code = dos_result_of_open_error(errno);
     return nullptr;
   }
-  // A folder opens for reading on the host, but it is not a file.
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  bool usable = ::fstat(descriptor, &status) == 0 && (writing ? !S_ISDIR(status.st_mode) : S_ISREG(status.st_mode));
+  if (!usable || (writing && ::fcntl(descriptor, F_SETFL, 0) != 0)) {
     ::close(descriptor);
     result_code = result::access_denied;
     return nullptr;

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "lasergraphy/resident.h"
 #include "print_path/helpers.h"
+#include "print_path/printer_waits.h"
 #include "print_path/request_socket.h"
 
 namespace lasergraphy {
@@ -61,7 +61,7 @@ class RequestServer {
       for (const auto& pending : pending_) watched.push_back({pending.connection.get(), POLLIN, 0});
       const int ready = ::poll(watched.data(), watched.size(), next_timeout());
       if (ready < 0 && errno != EINTR) return;
-      if (watched[1].revents != 0) return;
+      if (watched[1].revents != 0) return end_print_under_way();
       read_ready_requests(watched);
       drop_late_requests();
       if (watched[0].revents != 0 && !accept_waiting()) return;
@@ -119,12 +119,23 @@ class RequestServer {
     std::erase_if(pending_, [now](const PendingRequest& pending) { return pending.deadline <= now; });
   }
 
+  // Ends at once, as a failed job, a print that waits for its printer.
+  void end_print_under_way() {
+    if (!print_thread_.joinable()) return;
+    print_path::stop_printing();
+    print_thread_.join();
+    print_path::resume_printing();
+  }
+
   void start_print(ScreenSnapshot snapshot) {
     if (!enter_print_screen_handler(program_)) return;
     // busy_flag was clear, so the print before has ended or is just ending.
     if (print_thread_.joinable()) print_thread_.join();
     try {
-      print_thread_ = std::thread(run_claimed_print, std::ref(program_), std::move(snapshot));
+      print_thread_ = std::thread([this, snapshot = std::move(snapshot)]() mutable {
+        const PrintEnd end = run_claimed_print(program_, std::move(snapshot));
+        if (end.reached) note_job(program_.job_record, job_of_print(end, program_.job_record.printer));
+      });
     } catch (const std::system_error&) {
       program_.busy_flag.store(0);  // no thread for this print: the next request may try again
     }

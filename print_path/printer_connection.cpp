@@ -1,7 +1,6 @@
 #include "print_path/printer_connection.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -21,6 +20,7 @@
 extern char** environ;
 #include "print_path/helpers.h"
 #include "print_path/page_jobs.h"
+#include "print_path/printer_waits.h"
 
 namespace print_path {
 namespace {
@@ -85,15 +85,20 @@ std::variant<FileDescriptor, std::string> open_file(const std::string& path) {
   return file;
 }
 
-std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address,
-                                                         std::chrono::steady_clock::time_point deadline) {
+std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address, Deadline deadline) {
   FileDescriptor socket{
       ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol)};
   if (!socket) return system_reason(errno);
   if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) return socket;
   if (errno != EINPROGRESS) return system_reason(errno);
-  pollfd writable{socket.get(), POLLOUT, 0};
-  if (::poll(&writable, 1, milliseconds_until(deadline)) <= 0) return std::string{"no answer in time"};
+  switch (wait_for(socket.get(), POLLOUT, deadline)) {
+    case WaitEnd::ready:
+      break;
+    case WaitEnd::timed_out:
+      return std::string{"no answer in time"};
+    case WaitEnd::stopped:
+      return std::string{stopped_print_reason};
+  }
   int error = 0;
   socklen_t error_size = sizeof error;
   ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &error_size);
@@ -101,17 +106,14 @@ std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address
   return socket;
 }
 
+// The lookup and the connects together take at most the time limit.
 std::variant<FileDescriptor, std::string> connect_network(const PrinterTarget& target,
                                                           std::chrono::milliseconds time_limit) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int resolved = ::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found);
-  if (resolved != 0) return "unknown host " + target.host + " (" + ::gai_strerror(resolved) + ")";
-  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses{found, ::freeaddrinfo};
-  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  const Deadline deadline = std::chrono::steady_clock::now() + time_limit;
+  const HostAddresses found = look_up_host(target.host, target.port, deadline);
+  if (!found.addresses) return found.problem;
   std::string reason = "no address";
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+  for (const addrinfo* address = found.addresses.get(); address != nullptr; address = address->ai_next) {
     auto connected = connect_within(*address, deadline);
     if (auto* socket = std::get_if<FileDescriptor>(&connected)) return std::move(*socket);
     reason = std::get<std::string>(connected);
@@ -245,9 +247,12 @@ bool PrinterConnection::flush() {
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else if (count < 0 && errno == EAGAIN) {
-      pollfd writable{output_.get(), POLLOUT, 0};
-      if (::poll(&writable, 1, milliseconds_until(deadline)) == 0) {
+      const WaitEnd end = wait_for(output_.get(), POLLOUT, deadline);
+      if (end == WaitEnd::timed_out) {
         fail(std::string("took no byte for ").append(seconds_text(write_deadline_)).append(" s"));
+      }
+      if (end == WaitEnd::stopped) {
+        fail(stopped_print_reason);
       }
     } else {
       fail(count < 0 ? "cannot write: " + system_reason(errno) : "cannot write");
@@ -278,7 +283,8 @@ void PrinterConnection::end_command() {
   const auto deadline = std::chrono::steady_clock::now() + grace;
   int status = 0;
   pid_t ended = 0;
-  while ((ended = ::waitpid(command_process_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+  while ((ended = ::waitpid(command_process_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline &&
+         !printing_stopped()) {
     std::this_thread::sleep_for(command_end_poll);
   }
   if (ended == 0) {
@@ -292,7 +298,7 @@ void PrinterConnection::end_command() {
       note_printer_message("printer " + setting_ + ": " + line);
   }
   if (ended == 0) {
-    fail("the command did not end in time and was stopped");
+    fail(printing_stopped() ? stopped_print_reason : "the command did not end in time and was stopped");
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     fail("the command ended with exit code " + std::to_string(WEXITSTATUS(status)));
   } else if (WIFSIGNALED(status)) {

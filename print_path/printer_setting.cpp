@@ -1,7 +1,6 @@
 #include "print_path/printer_setting.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 
 extern char** environ;
 #include "print_path/helpers.h"
+#include "print_path/printer_waits.h"
 
 namespace print_path {
 namespace {
@@ -137,14 +137,8 @@ std::string command_problem(const std::string& command) {
   return "command not found: " + program;
 }
 
-std::string host_problem(const PrinterTarget& target) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int result = ::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found);
-  if (result != 0) return "unknown host " + target.host + " (" + ::gai_strerror(result) + ")";
-  ::freeaddrinfo(found);
-  return "";
+std::string host_problem(const PrinterTarget& target, std::chrono::milliseconds time_limit) {
+  return look_up_host(target.host, target.port, std::chrono::steady_clock::now() + time_limit).problem;
 }
 
 std::string pages_problem(const PrinterTarget& target) {
@@ -201,7 +195,7 @@ std::variant<PrinterSettings, SettingError> printer_settings_from_environment() 
   return PrinterSettings{std::get<PrinterTarget>(target), std::get<std::chrono::milliseconds>(deadline)};
 }
 
-std::string printer_target_problem(const PrinterTarget& target) {
+std::string printer_target_problem(const PrinterTarget& target, std::chrono::milliseconds time_limit) {
   switch (target.kind) {
     case PrinterKind::none:
       return std::string{printer_variable} + " is not set; " + std::string{allowed_printer_targets};
@@ -210,7 +204,7 @@ std::string printer_target_problem(const PrinterTarget& target) {
     case PrinterKind::command:
       return command_problem(target.command);
     case PrinterKind::network:
-      return host_problem(target);
+      return host_problem(target, time_limit);
     case PrinterKind::pages:
       return pages_problem(target);
   }

@@ -373,7 +373,9 @@ std::int32_t PickFromList(const PickerState& picker, const ItemText& item_text, 
 
 std::string PickFile(PickerState& picker, FatalError& error, std::string_view mask) {
   std::string canonical = CanonicalMask(mask);
-  std::string directory = canonical.substr(0, canonical.find_last_of('\\') + 1);
+  // The folder the search lists, which ends where the platform's search
+  // splits the mask: a "/" or a drive's ":" ends it as a backslash does.
+  std::string directory = canonical.substr(0, canonical.find_last_of("\\/:") + 1);
   FileEntries entries = ListFiles(error, canonical);
   PickWindowFrame window = picker.PickWindow;
   picker.PickWindow = FittedBox(window, entries.size());

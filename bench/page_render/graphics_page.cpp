@@ -53,7 +53,7 @@ std::string graphics_stream() {
             stream += static_cast<char>(byte);
             return true;
           },
-      .close = [] {},
+      .close = [] { return true; },
   };
   lasergraphy::print_screen_handler(program, busy_screen());
   return stream;

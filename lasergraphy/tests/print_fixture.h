@@ -35,7 +35,11 @@ inline PrinterTarget collecting_target(PrinterRecord& record) {
             record.bytes.push_back(value);
             return true;
           },
-      .close = [&record] { ++record.closes; },
+      .close =
+          [&record] {
+            ++record.closes;
+            return true;
+          },
   };
 }
 
