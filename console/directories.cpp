@@ -9,10 +9,10 @@
 #include <climits>
 
 #include "console/dos_paths.h"
-#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/platform_state.h"
 #include "console/result_codes.h"
+#include "host/write_permission.h"
 
 namespace dos {
 namespace {
@@ -67,7 +67,7 @@ std::uint8_t attributes_of(const std::string& host_path, const std::string& host
     attributes |= attribute::archive;
     size = static_cast<std::uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
   }
-  if (is_read_only(host_path)) attributes |= attribute::read_only;
+  if (host::is_read_only(host_path)) attributes |= attribute::read_only;
   if (host_name.starts_with(".")) attributes |= attribute::hidden;
   return attributes;
 }

@@ -10,12 +10,12 @@
 #include <cstdarg>
 
 #include "console/dos_paths.h"
-#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/platform_state.h"
 #include "console/printer.h"
 #include "console/result_codes.h"
 #include "console/text_formatting.h"
+#include "host/shared_folders.h"
 
 namespace dos {
 
@@ -142,12 +142,13 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode, int& re
   ResolvedPath path = resolve_dos_path(state, name, writing ? LastComponent::may_be_new : LastComponent::must_exist);
   result_code = path.result;
   if (result_code != 0) return nullptr;
-  if (writing && is_read_only(path.host_path)) {
-    result_code = result::access_denied;
-    return nullptr;
+  if (writing) {
+    host::OpenedFile opened = host::open_for_writing(path.host_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    result_code = dos_result_of(opened.outcome);
+    if (!opened.file) return nullptr;
+    return TextStreamHandle(new TextStream(opened.file.release(), nullptr));
   }
-  int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
+  int descriptor = ::open(path.host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
     result_code = dos_result_of_open_error(errno);
     return nullptr;
