@@ -93,6 +93,31 @@ TEST_F(PrinterConnectionTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   ASSERT_EQ(take_printer_messages().size(), 1u);
 }
 
+// Nobody reads the FIFO: the job fails within the deadline, in the program
+// as in the resident, and a pages printer does not even open it.
+TEST_F(PrinterConnectionTest, AFifoWithoutAReaderNeverHoldsTheJob) {
+  ASSERT_EQ(::mkfifo(folder.host_path("printer.fifo").c_str(), 0600), 0);
+  for (const std::string& setting : {folder.host_path("printer.fifo"), "pdf:" + folder.host_path("printer.fifo")}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(print_job(setting, "page\f", 300ms)) << setting;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << setting;
+    EXPECT_EQ(take_printer_messages().size(), 1u) << setting;
+  }
+}
+
+// A reader that comes within the deadline gets the job.
+TEST_F(PrinterConnectionTest, AFifoWhoseReaderComesInTimeGetsTheJob) {
+  ASSERT_EQ(::mkfifo(folder.host_path("printer.fifo").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(100ms);
+    received = folder.read("printer.fifo");
+  });
+  EXPECT_TRUE(print_job(folder.host_path("printer.fifo"), "page\f", 2000ms));
+  reader.join();
+  EXPECT_EQ(received, "page\f");
+}
+
 TEST_F(PrinterConnectionTest, CommandGetsTheJobAndItsMessagesAreKeptOffTheScreen) {
   const std::string output = folder.host_path("piped.prn");
   EXPECT_TRUE(print_job("|cat > '" + output + "'; echo 'queued as job 7' >&2", "page\r\n\f"));
