@@ -21,6 +21,10 @@ class PrinterConnection {
   virtual bool finish() = 0;
 };
 
+// Parses the DOS_LPT1 setting once, for every job and readiness check of
+// the run.
+void start_printer(PlatformState& state);
+
 // Nothing when no printer is set or the target cannot be reached; why is
 // kept among the printer messages.
 std::unique_ptr<PrinterConnection> connect_printer(PlatformState& state);
