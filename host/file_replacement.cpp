@@ -138,6 +138,23 @@ int move_to_free_name(const Replacement& replacement) {
   return 0;
 }
 
+// A link that leads to a name still free: the kernel makes the file there,
+// empty, to be replaced like any other, and removed again if the
+// replacement fails.
+Outcome create_where_link_leads(Replacement& replacement, const std::string& path, mode_t mode, Place& place) {
+  const FileDescriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode)};
+  if (!file) {
+    return {errno};
+  }
+  if (Outcome refused = locate_for_writing(path, place); !refused.ok()) {
+    return refused;
+  }
+  if (S_ISREG(place.status.st_mode) && place.status.st_size == 0 && place.status.st_uid == ::geteuid()) {
+    replacement.created = place.path;
+  }
+  return {};
+}
+
 }  // namespace
 
 Replacement::~Replacement() { abandon_replacement(*this); }
@@ -150,8 +167,13 @@ Outcome start_replacement(Replacement& replacement, const std::string& path, mod
   if (Outcome refused = locate_for_writing(path, place); !refused.ok()) {
     return refused;
   }
+  if (place.is_link && !place.exists && existing == ExistingFile::replaced) {
+    if (Outcome failed = create_where_link_leads(replacement, path, new_file_mode, place); !failed.ok()) {
+      return failed;
+    }
+  }
   if (place.is_link && !place.exists) {
-    return {ENOENT};
+    return {EEXIST};
   }
   if (place.exists && existing == ExistingFile::refused) {
     return {EEXIST};
@@ -213,6 +235,7 @@ Outcome commit_replacement(Replacement& replacement) {
     return {error};
   }
   replacement.temporary.clear();  // it is the file now
+  replacement.created.clear();
   return sync_folder(folder_of(replacement.target));
 }
 
@@ -222,6 +245,10 @@ void abandon_replacement(Replacement& replacement) {
     ::unlink(replacement.temporary.c_str());
   }
   replacement.temporary.clear();
+  if (!replacement.created.empty()) {
+    ::unlink(replacement.created.c_str());
+  }
+  replacement.created.clear();
 }
 
 Outcome replace_file(const std::string& path, std::string_view bytes, mode_t new_file_mode) {

@@ -7,7 +7,8 @@
 // temporary file a killed save left is removed by the next save of the same
 // file. Only regular files are replaced, under the rule of shared_folders.h:
 // a link that the rule lets be followed is followed by the kernel, and the
-// file it leads to is replaced in its own folder. The new file keeps the old
+// file it leads to is replaced in its own folder (made there when it is not
+// there yet). The new file keeps the old
 // one's permission bits, and its owner and group where the user may set
 // them.
 
@@ -26,6 +27,7 @@ enum class ExistingFile { replaced, refused };
 struct Replacement {
   std::string target{};     // where the new file goes
   std::string temporary{};  // empty once moved or removed
+  std::string created{};    // the empty file made where a link led, until replaced
   FileDescriptor file{};    // the temporary file, open for writing
   ExistingFile existing = ExistingFile::replaced;
 

@@ -44,6 +44,22 @@ TEST(FileReplacement, TheUsersOwnLinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ(folder.read("real/MENU.DAT"), "new");
 }
 
+// The file is made where the link leads; when the replacement fails it is
+// not left there empty.
+TEST(FileReplacement, ALinkToANameStillFreeGetsItsFileThere) {
+  test_support::TemporaryDirectory folder;
+  std::filesystem::create_directory(folder.host_path("real"));
+  ::symlink("real/PAGE.PDF", folder.host_path("PAGE.PDF").c_str());
+  {
+    host::Replacement replacement;
+    ASSERT_TRUE(host::start_replacement(replacement, folder.host_path("PAGE.PDF"), 0644).ok());
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.host_path("real/PAGE.PDF")));
+  ASSERT_TRUE(host::replace_file(folder.host_path("PAGE.PDF"), "new", 0644).ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.host_path("PAGE.PDF")));
+  EXPECT_EQ(folder.read("real/PAGE.PDF"), "new");
+}
+
 // What a killed save left is removed by the next; a save still under way
 // (it holds its temporary file's lock) is left alone, as is what is not the
 // temporary file of this name.
