@@ -9,7 +9,7 @@
 namespace dos {
 namespace {
 
-class PathPrinter final : public PrinterConnection {
+class PathPrinter final : public PrinterDevice {
  public:
   explicit PathPrinter(std::unique_ptr<print_path::PrinterConnection> connection)
       : connection_(std::move(connection)) {}
@@ -22,7 +22,7 @@ class PathPrinter final : public PrinterConnection {
   std::unique_ptr<print_path::PrinterConnection> connection_;
 };
 
-class CapturePrinter final : public PrinterConnection {
+class CapturePrinter final : public PrinterDevice {
  public:
   explicit CapturePrinter(PrinterCapture& capture) : capture_(capture) {}
   bool send(std::string_view bytes) override {
@@ -57,7 +57,7 @@ std::unique_ptr<print_path::PrinterConnection> open_connection(PlatformState& st
 
 void start_printer(PlatformState& state) { state.printer_target = print_path::parse_printer_setting(state.settings.lpt1); }
 
-std::unique_ptr<PrinterConnection> connect_printer(PlatformState& state) {
+std::unique_ptr<PrinterDevice> connect_printer(PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) {
     PrinterCapture* capture = state.backend->captured_printer();

@@ -21,7 +21,7 @@ namespace dos {
 
 class TextStream {
  public:
-  TextStream(int descriptor, std::unique_ptr<PrinterConnection> printer)
+  TextStream(int descriptor, std::unique_ptr<PrinterDevice> printer)
       : descriptor_(descriptor), printer_(std::move(printer)) {
     register_open_file(this, [this] { flush(); });
   }
@@ -101,7 +101,7 @@ class TextStream {
   }
 
   int descriptor_ = -1;
-  std::unique_ptr<PrinterConnection> printer_;
+  std::unique_ptr<PrinterDevice> printer_;
   std::string input_;
   std::size_t input_position_ = 0;
   int pushed_back_ = -1;
@@ -134,7 +134,7 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode, int& re
   PlatformState& state = platform();
   bool writing = mode == "w";
   if (writing && is_printer_name(name)) {
-    std::unique_ptr<PrinterConnection> printer = connect_printer(state);
+    std::unique_ptr<PrinterDevice> printer = connect_printer(state);
     result_code = printer ? result::success : result::device_write_fault;
     if (!printer) return nullptr;
     return TextStreamHandle(new TextStream(-1, std::move(printer)));

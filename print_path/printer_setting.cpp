@@ -17,6 +17,7 @@
 
 extern char** environ;
 #include "host/shared_folders.h"
+#include "host/environment.h"
 #include "host/write_permission.h"
 #include "print_path/helpers.h"
 
@@ -160,8 +161,7 @@ std::string pages_problem(const PrinterTarget& target) {
 }
 
 std::string variable(std::string_view name) {
-  const char* value = std::getenv(std::string{name}.c_str());
-  return value == nullptr ? std::string{} : std::string{value};
+  return host::environment_variable(std::string{name}).value_or("");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "lasergraphy/request_socket.h"
+#include "lasergraphy/request_server.h"
 
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
@@ -44,7 +44,7 @@ class ServeRequestsTest : public ::testing::Test {
   void SetUp() override {
     listener = print_path::listen_for_requests(directory());
     ASSERT_TRUE(listener.socket) << listener.problem;
-    program.machine.printer.target = collecting_target(printer);
+    program.machine.printer.target = collecting_printer(printer);
     program.machine.printer.target.close = [this] {
       ++printer.closes;
       pages.release();
