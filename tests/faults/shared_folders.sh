@@ -7,12 +7,13 @@
 # programs keep the rule themselves. Needs the superuser, who makes the
 # second user (useradd) and stands for the victim; an ordinary victim is
 # played by "nobody".
-#   shared_folders.sh ZOR ZOR.DAT KALMO QUILLDEX
+#   shared_folders.sh ZOR ZOR.DAT KALMO QUILLDEX LASERGRAPHY
 set -u
 zor=$1
 network=$2
 kalmo=$3
 quilldex=$4
+lasergraphy=$5
 here=$(dirname "$0")
 source "$here/fault_helpers.sh"
 
@@ -20,7 +21,13 @@ source "$here/fault_helpers.sh"
 command -v useradd >/dev/null || skip "no useradd"
 other="dosfaults$$"
 useradd --no-create-home --shell /usr/sbin/nologin "$other" 2>/dev/null || skip "useradd cannot make a user here"
-trap 'userdel "$other" 2>/dev/null; rm -rf -- "$work"' EXIT
+end_test() {
+  [ -S "$work/runtime/lasergraphy/print-screen.socket" ] &&
+    XDG_RUNTIME_DIR="$work/runtime" timeout 10 "$lasergraphy" --stop >/dev/null 2>&1
+  userdel "$other" 2>/dev/null
+  rm -rf -- "$work"
+}
+trap end_test EXIT
 chmod 0755 "$work"
 
 shared="$work/shared"
@@ -96,6 +103,26 @@ other_owns fifo route.fifo
 DOS_LPT1="pdf:$shared/route.fifo" run_piped "$shared" "$print_route" timeout 30 "$zor"
 expect_exit_code 0
 expect_notice "zor: printer pdf:$shared/route.fifo: $shared/route.fifo is a FIFO of another user ($other)"
+
+# A FIFO put there once the resident handler is installed (at its start it
+# is refused outright): the handler takes prints on and stops when asked,
+# and the FIFO's reader gets nothing.
+runtime="$work/runtime"
+mkdir -m 0700 "$runtime"
+rm "$shared/route.fifo"
+XDG_RUNTIME_DIR="$runtime" DOS_LPT1="pdf:$shared/route.fifo" DOS_PRINTER_TIMEOUT_S=1 "$lasergraphy" >/dev/null ||
+  fail "lasergraphy did not install"
+other_owns fifo route.fifo
+timeout 10 cat "$shared/route.fifo" >"$work/fifo.got" 2>/dev/null &
+fifo_reader=$!
+for letter in A B; do
+  timeout 10 python3 "$here/request_client.py" "$runtime/lasergraphy/print-screen.socket" good "$letter" >/dev/null ||
+    fail "the resident took no print request $letter"
+done
+XDG_RUNTIME_DIR="$runtime" timeout 10 "$lasergraphy" --stop >/dev/null 2>&1 || fail "the resident did not stop"
+kill "$fifo_reader" 2>/dev/null
+wait "$fifo_reader" 2>/dev/null
+[ ! -s "$work/fifo.got" ] || fail "the other user's FIFO got the page"
 
 for setting in "$shared/route.prn" "pdf:$shared/route.pdf"; do
   name=${setting##*/}
