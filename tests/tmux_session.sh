@@ -10,6 +10,7 @@
 #   tmux_expect TEXT                  fail unless the pane shows TEXT
 #   tmux_wait_exit [SECONDS]          wait for the program to end, print its exit code
 #   tmux_stop                         end the server (call it from an EXIT trap)
+#   tmux_use_work_directory           a new folder in $work; at exit the server ends and the folder goes
 # Each test gets a server of its own, so tests can run side by side.
 
 tmux_socket="e2e-$$-$RANDOM"
@@ -29,6 +30,11 @@ tmux_start_sized() {
   tmux -L "$tmux_socket" -f /dev/null new-session -d -s e2e -x "$columns" -y "$rows" -c "$directory" \
     "$(printf '%q ' "$@"); echo \$? > $(printf '%q' "$tmux_status_file")" \; \
     set-option -g status off \; set-option -g remain-on-exit on >/dev/null
+}
+
+tmux_use_work_directory() {
+  work=$(mktemp -d)
+  trap 'tmux_stop; rm -rf "$work"' EXIT
 }
 
 tmux_keys() {

@@ -9,12 +9,7 @@ set -euo pipefail
 quilldex=$1
 source "$2"
 
-work=$(mktemp -d)
-cleanup() {
-  tmux_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tmux_use_work_directory
 
 # What the program writes to the terminal, from the help screen on.
 tmux_start "$work" env TERM=xterm-256color DOS_DRIVE_D="$work" DOS_POLL_US=10 "$quilldex"

@@ -11,12 +11,7 @@ quilldex=$1
 source "$2"
 tables=$3
 
-work=$(mktemp -d)
-cleanup() {
-  tmux_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tmux_use_work_directory
 
 reverse=$'\e[7m'
 brown=$'\e[33m'
