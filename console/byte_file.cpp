@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "console/dos_paths.h"
-#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/platform_state.h"
 #include "console/result_codes.h"
+#include "host/shared_folders.h"
 
 namespace dos {
 namespace {
@@ -231,15 +231,16 @@ ByteFileHandle open_host_file(std::string_view name, LastComponent last, int fla
   ResolvedPath path = resolve_dos_path(platform(), name, last);
   result_code = path.result;
   if (result_code != 0) return nullptr;
-  if ((flags & O_ACCMODE) != O_RDONLY && is_read_only(path.host_path)) {
-    result_code = result::access_denied;
-    return nullptr;
+  int descriptor = -1;
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC);
+    if (descriptor < 0) result_code = dos_result_of_open_error(errno);
+  } else {
+    host::OpenedFile opened = host::open_for_writing(path.host_path, flags, 0644);
+    result_code = dos_result_of(opened.outcome);
+    descriptor = opened.file.release();
   }
-  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
-  if (descriptor < 0) {
-    result_code = dos_result_of_open_error(errno);
-    return nullptr;
-  }
+  if (descriptor < 0) return nullptr;
   return ByteFileHandle(new ByteFile(descriptor));
 }
 

@@ -5,6 +5,7 @@
 #include "charset/code_page_437.h"
 #include "console/platform.h"
 #include "console/platform_state.h"
+#include "console/printer.h"
 
 namespace dos {
 namespace {
@@ -80,6 +81,7 @@ HeadlessConsole::HeadlessConsole(PlatformSettings settings, HeadlessPrinter prin
   if (printer != HeadlessPrinter::from_settings) state->settings.lpt1.clear();
   state->backend = std::move(backend);
   start_file_system(*state);
+  start_printer(*state);
   previous_ = install_platform(std::move(state));
 }
 

@@ -9,6 +9,7 @@
 
 #include "console/piped_backend.h"
 #include "console/platform_state.h"
+#include "console/printer.h"
 #include "console/system_services.h"
 #include "console/terminal_backend.h"
 
@@ -32,6 +33,7 @@ enum class RunKind { program, command };
   state->settings = reading.settings;
   state->settings.names_are_host_paths = kind == RunKind::command;
   start_file_system(*state);
+  start_printer(*state);
   try {
     if (kind == RunKind::command) {
       state->backend = make_command_backend();

@@ -1,12 +1,12 @@
 #include "console/platform_settings.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <variant>
 
 #include "print_path/printer_setting.h"
+#include "host/environment.h"
 
 namespace dos {
 namespace {
@@ -91,11 +91,7 @@ SettingsReading read_settings(const EnvironmentLookup& lookup) {
 }
 
 SettingsReading read_settings_from_environment() {
-  return read_settings([](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  });
+  return read_settings(host::environment_variable);
 }
 
 }  // namespace dos

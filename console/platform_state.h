@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct PlatformState {
   // The connection that a network printer's readiness check opened, kept
   // for the job that follows, so that the printer sees no empty job.
   std::unique_ptr<print_path::PrinterConnection> kept_printer_connection;
+  // settings.lpt1 as parsed at start.
+  std::variant<print_path::PrinterTarget, print_path::SettingError> printer_target;
 
   // The clock is read every so many steps of work.
   std::chrono::steady_clock::time_point redraw_due{};

@@ -4,14 +4,14 @@
 
 #include "console/platform_state.h"
 #include "console/printer.h"
+#include "host/environment.h"
 
 namespace dos {
 
 std::uint16_t printer_status() { return printer_ready(platform()) ? 0x9000 : 0x0800; }
 
 std::string environment(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  return value == nullptr ? std::string{} : std::string(value);
+  return host::environment_variable(std::string(name)).value_or("");
 }
 
 void exit_program(int code) { exit_program(code, {}); }

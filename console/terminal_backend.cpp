@@ -23,6 +23,7 @@
 #include "console/key_reader.h"
 #include "console/print_screen_request.h"
 #include "console/terminal_attributes.h"
+#include "host/environment.h"
 
 namespace dos {
 namespace {
@@ -111,9 +112,9 @@ GlyphSet choose_locale() {
   return GlyphSet::line_drawing_and_ascii;
 }
 
-const char* terminal_type() {
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') {
+std::string terminal_type() {
+  std::string type = host::environment_variable("TERM").value_or("");
+  if (type.empty()) {
     throw TerminalUnusable{
         "TERM is not set, so the terminal's type is unknown: set it, for example TERM=xterm-256color"};
   }
@@ -122,10 +123,10 @@ const char* terminal_type() {
 
 // curses on the terminal named by TERM, when that terminal can show the screen.
 SCREEN* start_curses(FILE* output) {
-  const char* type = terminal_type();
-  SCREEN* screen = newterm(type, output, stdin);
+  const std::string type = terminal_type();
+  SCREEN* screen = newterm(type.c_str(), output, stdin);
   if (screen == nullptr) {
-    throw TerminalUnusable{"the terminal type TERM=" + std::string(type) +
+    throw TerminalUnusable{"the terminal type TERM=" + type +
                            " is not known on this machine: set TERM to the terminal's type, for example "
                            "TERM=xterm-256color"};
   }

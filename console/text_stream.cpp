@@ -10,18 +10,18 @@
 #include <cstdarg>
 
 #include "console/dos_paths.h"
-#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/platform_state.h"
 #include "console/printer.h"
 #include "console/result_codes.h"
 #include "console/text_formatting.h"
+#include "host/shared_folders.h"
 
 namespace dos {
 
 class TextStream {
  public:
-  TextStream(int descriptor, std::unique_ptr<PrinterConnection> printer)
+  TextStream(int descriptor, std::unique_ptr<PrinterDevice> printer)
       : descriptor_(descriptor), printer_(std::move(printer)) {
     register_open_file(this, [this] { flush(); });
   }
@@ -101,7 +101,7 @@ class TextStream {
   }
 
   int descriptor_ = -1;
-  std::unique_ptr<PrinterConnection> printer_;
+  std::unique_ptr<PrinterDevice> printer_;
   std::string input_;
   std::size_t input_position_ = 0;
   int pushed_back_ = -1;
@@ -134,7 +134,7 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode, int& re
   PlatformState& state = platform();
   bool writing = mode == "w";
   if (writing && is_printer_name(name)) {
-    std::unique_ptr<PrinterConnection> printer = connect_printer(state);
+    std::unique_ptr<PrinterDevice> printer = connect_printer(state);
     result_code = printer ? result::success : result::device_write_fault;
     if (!printer) return nullptr;
     return TextStreamHandle(new TextStream(-1, std::move(printer)));
@@ -142,22 +142,22 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode, int& re
   ResolvedPath path = resolve_dos_path(state, name, writing ? LastComponent::may_be_new : LastComponent::must_exist);
   result_code = path.result;
   if (result_code != 0) return nullptr;
-  if (writing && is_read_only(path.host_path)) {
-    result_code = result::access_denied;
-    return nullptr;
+  if (writing) {
+    host::OpenedFile opened = host::open_for_writing(path.host_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    result_code = dos_result_of(opened.outcome);
+    if (!opened.file) return nullptr;
+    return TextStreamHandle(new TextStream(opened.file.release(), nullptr));
   }
   // A FIFO or a device must not hold the program at its opening: the open
   // never waits, and only a regular file is read (a folder opens for
   // reading on the host too, but it is not a file).
-  int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  int descriptor = ::open(path.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) {
     result_code = dos_result_of_open_error(errno);
     return nullptr;
   }
   struct stat status {};
-  bool usable = ::fstat(descriptor, &status) == 0 && (writing ? !S_ISDIR(status.st_mode) : S_ISREG(status.st_mode));
-  if (!usable || (writing && ::fcntl(descriptor, F_SETFL, 0) != 0)) {
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
     result_code = result::access_denied;
     return nullptr;

@@ -27,7 +27,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
-#include "lasergraphy/request_socket.h"
+#include "lasergraphy/request_server.h"
 #include "lasergraphy/resident.h"
 #include "print_path/file_descriptor.h"
 #include "print_path/print_request.h"

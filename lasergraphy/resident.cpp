@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "lasergraphy/graphics_print.h"
-#include "lasergraphy/request_socket.h"
+#include "lasergraphy/request_server.h"
 #include "lasergraphy/resident_copy.h"
 #include "lasergraphy/text_print.h"
 #include "print_path/file_descriptor.h"
@@ -159,9 +159,9 @@ const std::array<PrintRoutine, video_mode_count> mode_handlers = {
 
 // The bytes go out in large blocks; a write that fails shows as the error
 // line. Finishing the job is what writes a pdf: or png: printer's pages.
-PrinterTarget printer_target_for(const print_path::PrinterSettings& settings) {
+PortPrinter port_printer_for(const print_path::PrinterSettings& settings) {
   auto job = std::make_shared<std::optional<print_path::PrinterConnection>>();
-  return PrinterTarget{
+  return PortPrinter{
       .open =
           [job, settings] {
             job->emplace(settings.target, settings.write_deadline);
@@ -245,7 +245,7 @@ int install(ResidentState& program) {
   if (!copy.problem.empty()) return refuse(copy.problem);
   print_path::Listener listener = print_path::listen_for_requests(directory);
   if (!listener.socket) return refuse(listener.problem);
-  program.machine.printer.target = printer_target_for(printer);
+  program.machine.printer.target = port_printer_for(printer);
   program.job_record.printer = printer.target.setting;
   program.job_record.file_path = directory + "/" + std::string{job_record_file_name};
   return stay_resident(program, directory, std::move(copy), std::move(listener.socket));

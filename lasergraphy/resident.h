@@ -63,7 +63,7 @@ void send_text(ResidentState& program, const char* text);
 // The printer that DOS_LPT1 names, as the port reaches it: each print is one
 // job, opened when the print first looks at the port and finished when it
 // ends.
-PrinterTarget printer_target_for(const print_path::PrinterSettings& settings);
+PortPrinter port_printer_for(const print_path::PrinterSettings& settings);
 
 // The program's start: checks the printer settings and target, takes over
 // the user's print-screen requests, shows the install message and stays

@@ -19,7 +19,7 @@ using print_path::ScreenSnapshot;
 
 // Where the bytes strobed out of the printer port go. The resident program
 // reaches the printer named by DOS_LPT1; tests collect the bytes in memory.
-struct PrinterTarget {
+struct PortPrinter {
   std::function<bool()> open{};                    // false: printer unreachable
   std::function<bool(std::uint8_t)> write_byte{};  // false: the byte was lost
   std::function<bool()> close{};                   // false: the job did not all go out
@@ -31,7 +31,7 @@ struct PrinterTarget {
 enum class TargetState { not_reached, ready, unreachable, broken };
 
 struct PrinterPort {
-  PrinterTarget target{};
+  PortPrinter target{};
   TargetState target_state = TargetState::not_reached;
   std::uint8_t data_latch = 0;
   std::uint8_t control = 0x0C;

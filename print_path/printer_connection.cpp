@@ -18,6 +18,8 @@
 #include <thread>
 
 extern char** environ;
+#include "host/shared_folders.h"
+#include "host/write_permission.h"
 #include "print_path/helpers.h"
 #include "print_path/page_jobs.h"
 #include "print_path/printer_waits.h"
@@ -29,6 +31,8 @@ constexpr std::size_t block_bytes = 64 * 1024;
 constexpr std::size_t largest_message_count = 32;
 constexpr std::size_t largest_captured_bytes = 4096;
 constexpr std::chrono::milliseconds command_end_poll{5};
+// How often a FIFO without a reader is opened again.
+constexpr std::chrono::milliseconds device_retry{20};
 // A command whose job has failed is given this long to end and say why.
 constexpr std::chrono::milliseconds failed_command_grace{200};
 
@@ -51,38 +55,26 @@ std::string seconds_text(std::chrono::milliseconds time) {
   return text;
 }
 
-// A link that another user put into a folder others can write (such as
-// /tmp) could lead the printed screen anywhere that user likes.
-bool is_foreign_link_in_shared_folder(const std::string& path) {
-  struct stat link {};
-  struct stat folder {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-  if (::stat(folder_of(path).c_str(), &folder) != 0) return true;
-  const bool shared = folder.st_mode & (S_IWGRP | S_IWOTH);
-  return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
+std::string file_open_problem(const std::string& path, const host::Outcome& outcome) {
+  if (!outcome.refusal.empty()) return outcome.refusal;
+  if (outcome.error == ENOENT) return "no such folder " + folder_of(path);
+  if (outcome.error == EACCES && host::is_read_only(path)) return path + " is read-only";
+  return "cannot open " + path + ": " + system_reason(outcome.error);
 }
 
-std::string file_open_problem(const std::string& path, int error) {
-  if (error == ENOENT) return "no such folder " + folder_of(path);
-  return "cannot open " + path + ": " + system_reason(error);
-}
-
-// Screens and routes are the user's own: a new file is the user's alone.
-std::variant<FileDescriptor, std::string> open_file(const std::string& path) {
-  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
-    return path + " is read-only";
+// Screens and routes are the user's own: a new file is the user's alone. A
+// FIFO without a reader yet is opened again until the deadline, never
+// waited for in the open.
+std::variant<FileDescriptor, std::string> open_file(const std::string& path, std::chrono::milliseconds time_limit) {
+  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK;
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  host::OpenedFile opened = host::open_for_writing(path, flags, 0600);
+  while (opened.outcome.error == ENXIO && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::min(device_retry, time_limit));
+    opened = host::open_for_writing(path, flags, 0600);
   }
-  FileDescriptor file{::open(path.c_str(), flags | O_NOFOLLOW, 0600)};
-  if (!file && errno == ELOOP) {
-    if (is_foreign_link_in_shared_folder(path)) {
-      return path + " is another user's symbolic link in a shared folder; not followed";
-    }
-    file.reset(::open(path.c_str(), flags, 0600));
-  }
-  if (!file) return file_open_problem(path, errno);
-  return file;
+  if (!opened.outcome.ok()) return file_open_problem(path, opened.outcome);
+  return std::move(opened.file);
 }
 
 std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address, Deadline deadline) {
@@ -156,7 +148,7 @@ void PrinterConnection::open(const PrinterTarget& target) {
     case PrinterKind::none:
       break;
     case PrinterKind::file:
-      opened = open_file(target.path);
+      opened = open_file(target.path, write_deadline_);
       break;
     case PrinterKind::command:
       start_command(target.command);

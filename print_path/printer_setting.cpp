@@ -15,6 +15,9 @@
 #include <memory>
 
 extern char** environ;
+#include "host/shared_folders.h"
+#include "host/environment.h"
+#include "host/write_permission.h"
 #include "print_path/helpers.h"
 #include "print_path/printer_waits.h"
 
@@ -95,19 +98,21 @@ std::variant<PrinterTarget, SettingError> parse_pages(std::string_view value, st
 std::string folder_problem(const std::string& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "no such folder " + folder;
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write in the folder " + folder;
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return "cannot write in the folder " + folder;
   return "";
 }
 
-std::string file_problem(const std::string& path) {
+// What the open for writing would answer, without opening anything.
+std::string file_problem(const std::string& path, bool only_regular) {
+  const host::Outcome refused = host::writing_refusal(path);
+  if (!refused.refusal.empty()) return refused.refusal;
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return path + " is a folder";
-    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) return path + " is read-only";
-    if (::access(path.c_str(), W_OK) != 0) return "cannot write " + path + ": " + std::strerror(errno);
-    return "";
-  }
-  return folder_problem(folder_of(path));
+  if (::stat(path.c_str(), &status) != 0) return folder_problem(folder_of(path));
+  if (S_ISDIR(status.st_mode)) return path + " is a folder";
+  if (only_regular && !S_ISREG(status.st_mode)) return path + " is not a regular file";
+  if (host::is_read_only(path)) return path + " is read-only";
+  if (!refused.ok()) return "cannot write " + path + ": " + std::strerror(refused.error);
+  return "";
 }
 
 // The shell itself says whether it can run the command's first word: a
@@ -144,14 +149,13 @@ std::string host_problem(const PrinterTarget& target, std::chrono::milliseconds 
 std::string pages_problem(const PrinterTarget& target) {
   if (!target.command.empty()) return command_problem(target.command);
   if (is_folder_target(target)) return folder_problem(target.path);
-  const std::string problem = file_problem(target.path);
+  const std::string problem = file_problem(target.path, true);
   if (!problem.ends_with(" is a folder")) return problem;
   return problem + " (with a / at its end, each job is a new file in it)";
 }
 
 std::string variable(std::string_view name) {
-  const char* value = std::getenv(std::string{name}.c_str());
-  return value == nullptr ? std::string{} : std::string{value};
+  return host::environment_variable(std::string{name}).value_or("");
 }
 
 }  // namespace
@@ -200,7 +204,7 @@ std::string printer_target_problem(const PrinterTarget& target, std::chrono::mil
     case PrinterKind::none:
       return std::string{printer_variable} + " is not set; " + std::string{allowed_printer_targets};
     case PrinterKind::file:
-      return file_problem(target.path);
+      return file_problem(target.path, false);
     case PrinterKind::command:
       return command_problem(target.command);
     case PrinterKind::network:

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/dos_paths.h"
 #include "console/system_services.h"
 
 namespace zor {
@@ -134,39 +133,31 @@ std::filesystem::path installed_network_directory() {
   return fs::weakly_canonical(program.parent_path() / ZOR_DATA_DIRECTORY, error);
 }
 
-std::string installed_network_name(const dos::PlatformState& state) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path directory = installed_network_directory();
+std::string installed_network_name() {
+  const std::filesystem::path directory = installed_network_directory();
   if (directory.empty()) return "";
-  for (const auto& [drive, root] : state.settings.drive_directories) {
-    fs::path below_root = directory.lexically_relative(fs::weakly_canonical(root, error));
-    if (below_root.empty() || *below_root.begin() == "..") continue;
-    std::vector<std::string> components;
-    for (const fs::path& component : below_root) {
-      if (component != ".") components.push_back(component.string());
-    }
-    return std::string(1, drive) + ":" + dos::dos_directory_of(root, components) + "\\ZOR.DAT";
-  }
-  return "";
+  const std::string folder = dos::dos_path_of_host_folder(directory.string());
+  return folder.empty() ? "" : folder + "\\ZOR.DAT";
 }
 
 bool current_directory_lacks_network() {
-  return dos::resolve_dos_path(dos::platform(), "ZOR.DAT", dos::LastComponent::must_exist).result ==
-         dos::result::file_not_found;
+  int result_code = 0;
+  dos::host_path_of("ZOR.DAT", result_code);
+  return result_code == dos::result::file_not_found;
 }
 
 // The current directory's network, or the installed one (read only) when
 // the current directory has none.
 dos::TextStreamHandle open_road_network() {
-  std::string installed = current_directory_lacks_network() ? installed_network_name(dos::platform()) : "";
+  std::string installed = current_directory_lacks_network() ? installed_network_name() : "";
   return dos::open_text(installed.empty() ? "ZOR.DAT" : installed, "r");
 }
 
 // Where a user who started zor without its network finds one, for after
 // the screen has gone.
 std::string missing_network_notice() {
-  const std::string here = dos::resolve_dos_path(dos::platform(), ".", dos::LastComponent::must_exist).host_path;
+  int result_code = 0;
+  const std::string here = dos::host_path_of(".", result_code);
   const std::string installed = (installed_network_directory() / "ZOR.DAT").string();
   return std::string("zor: no ZOR.DAT in ")
       .append(here)

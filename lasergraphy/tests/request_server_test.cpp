@@ -1,4 +1,4 @@
-#include "lasergraphy/request_socket.h"
+#include "lasergraphy/request_server.h"
 
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
@@ -46,7 +46,7 @@ class ServeRequestsTest : public ::testing::Test {
   void SetUp() override {
     listener = print_path::listen_for_requests(directory());
     ASSERT_TRUE(listener.socket) << listener.problem;
-    program.machine.printer.target = collecting_target(printer);
+    program.machine.printer.target = collecting_printer(printer);
     program.machine.printer.target.close = [this] {
       ++printer.closes;
       pages.release();
@@ -130,7 +130,7 @@ TEST_F(ServeRequestsTest, StopEndsABlockedPrintAsAFailedJob) {
   std::uint64_t stops = 0;
   ASSERT_EQ(::read(stop.get(), &stops, sizeof stops), static_cast<ssize_t>(sizeof stops));
   const auto target = std::get<print_path::PrinterTarget>(print_path::parse_printer_setting("|exec sleep 30"));
-  program.machine.printer.target = printer_target_for({target, 30s});
+  program.machine.printer.target = port_printer_for({target, 30s});
   program.job_record = {runtime.host_path("lasergraphy.jobs"), target.setting, {}};
   server = std::thread([this] { serve_print_requests(program, listener.socket.get(), stop.get()); });
   send_request(print_path::encode_print_request(screen_in_mode(3)));

@@ -1,4 +1,4 @@
-#include "lasergraphy/request_socket.h"
+#include "lasergraphy/request_server.h"
 
 #include <poll.h>
 #include <sys/socket.h>
