@@ -5,8 +5,10 @@
 MODE is the program's own argument (wait or idle); INPUT is "pipe" (keys
 from a pipe that stays silent) or "terminal" (a pseudo-terminal of 80 x 25).
 With KEY_AFTER_SECONDS a key is typed then, and the time from the key to
-the program's end is measured. Prints: seconds, percent of a core, wakeups
-a second (voluntary context switches) and the key's response in ms (or -).
+the program's end is measured. Prints: seconds, percent of a core and
+wakeups a second (voluntary context switches) while it waits, from its
+first second to the last sample before its end (the start, with its
+libraries loaded, is left out), and the key's response in ms (or -).
 """
 
 import fcntl
@@ -17,6 +19,17 @@ import struct
 import sys
 import termios
 import time
+
+
+def sample(pid):
+    """Seconds on a core and voluntary context switches of a process so far."""
+    with open("/proc/%d/schedstat" % pid) as schedstat:
+        on_core = int(schedstat.read().split()[0]) / 1e9
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("voluntary_ctxt_switches:"):
+                switches = int(line.split()[1])
+    return time.monotonic(), on_core, switches
 
 
 def main():
@@ -44,29 +57,38 @@ def main():
     if child_out != child_in:
         os.close(child_out)
     key_time = None
+    first = last = None
+    # The key's moment and the end are seen to a millisecond.
+    tick = 0.05 if key_after is None else 0.001
     while True:
         ended, status, usage = os.wait4(pid, os.WNOHANG)
         if ended:
             break
         now = time.monotonic()
+        if now - start >= 1:
+            try:
+                last = sample(pid)
+                first = first or last
+            except (OSError, UnboundLocalError):
+                pass
         if key_after is not None and key_time is None and now - start >= key_after:
             os.write(controller, b"x")
             key_time = time.monotonic()
         if source == "terminal":
             # Drain the screen; a terminal whose output is not read blocks.
-            readable, _, _ = select.select([controller], [], [], 0.001)
+            readable, _, _ = select.select([controller], [], [], tick)
             if readable:
                 try:
                     os.read(controller, 65536)
                 except OSError:
                     pass
         else:
-            time.sleep(0.001)
+            time.sleep(tick)
     end = time.monotonic()
     seconds = end - start
-    cpu = usage.ru_utime + usage.ru_stime
+    span = last[0] - first[0]
     response = "-" if key_time is None else "%.1f" % ((end - key_time) * 1000)
-    print("%.2f %.3f %.1f %s" % (seconds, 100 * cpu / seconds, usage.ru_nvcsw / seconds, response))
+    print("%.2f %.3f %.1f %s" % (seconds, 100 * (last[1] - first[1]) / span, (last[2] - first[2]) / span, response))
 
 
 main()
