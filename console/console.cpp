@@ -290,10 +290,20 @@ int read_key() {
 }
 
 bool key_pending() {
-  PlatformState& state = console_state();
+  PlatformState& state = platform();
   if (state.pending_scan_code >= 0 || state.lookahead) return true;
+  // A counted wait makes hundreds of thousands of these calls: those that a
+  // rest of the keyboard has paid for cost next to nothing.
+  if (state.paid_polls > 0) {
+    --state.paid_polls;
+    return false;
+  }
+  place_held_text(state);
   present(state);
   state.lookahead = poll_program_key(state);
+  if (!state.lookahead) {
+    state.paid_polls = state.backend->take_paid_polls();
+  }
   return state.lookahead.has_value();
 }
 

@@ -43,6 +43,10 @@ class ConsoleBackend {
   // One keyboard poll: a key if one has arrived, costing the poll time;
   // throws InputEnded when no key can come any more.
   virtual std::optional<DosKey> poll_key() = 0;
+  // After a poll that found no key: how many polls after it an earlier rest
+  // has paid for and may be answered "no key" without asking the backend (a
+  // key typed meanwhile is seen by the poll after them). Handed over once.
+  virtual long long take_paid_polls() = 0;
   // Waits for the next key; throws InputEnded when none can come.
   virtual DosKey wait_key() = 0;
   // Shows the cursor's shape (start and end scan lines, as set_cursor_shape

@@ -37,6 +37,7 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
   void present(const ScreenImage&) override {}
   void present_during_work(const ScreenImage&) override {}
 
+  long long take_paid_polls() override { return 0; }  // every poll counts towards a key's arrival
   std::optional<DosKey> poll_key() override {
     ++polls;
     if (keys.empty()) throw InputEnded{};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/key_decoder.h"
 
@@ -46,49 +47,74 @@ class KeyReader {
   bool at_end_ = false;
 };
 
-// Each poll costs `poll_cost_us`; the cost is paid in sleeps of a few
-// milliseconds, so that a waiting program rests in the operating system.
+// Each poll costs `poll_cost_us`. The cost is paid in rests of some tens of
+// milliseconds, each paid before the polls it stands for: those polls then
+// cost nothing more, so a waiting program wakes a few times a second and
+// its screen never runs ahead of the time its polls stand for.
 class PollPacer {
  public:
-  explicit PollPacer(int poll_cost_us) : poll_cost_(poll_cost_us) {}
-  // Counts one poll; yields how long to sleep now (zero most of the time).
-  std::chrono::microseconds count_poll();
-  bool costs_nothing() const { return poll_cost_.count() == 0; }
+  explicit PollPacer(int poll_cost_us);
+  // Counts one poll; yields how long to rest now, or nothing when an earlier
+  // rest has paid for this poll.
+  std::optional<std::chrono::microseconds> count_poll() {
+    if (paid_polls_ == 0) {
+      return rest();
+    }
+    --paid_polls_;
+    return std::nullopt;
+  }
+  // A key came: the polls after it are paid afresh, so that the screen that
+  // answers the key is shown at once.
+  void key_arrived();
+  long long take_paid_polls() { return std::exchange(paid_polls_, 0); }
 
  private:
+  std::chrono::microseconds rest();
+
   std::chrono::microseconds poll_cost_;
-  std::chrono::microseconds owed_{0};
-  std::chrono::steady_clock::time_point due_ = std::chrono::steady_clock::now();
+  long long polls_per_rest_ = 1;
+  long long paid_polls_ = 0;
+  std::chrono::steady_clock::time_point paid_until_ = std::chrono::steady_clock::now();
 };
 
 // A keyboard whose polls cost time: the terminal's or the pipe's.
 class PacedKeyboard {
  public:
-  PacedKeyboard(int descriptor, LineFeed line_feed, int poll_cost_us, std::function<void()> on_interrupt)
-      : reader_(descriptor, line_feed, std::move(on_interrupt)), pacer_(poll_cost_us) {}
-  // One poll; throws InputEnded when no key can come any more. The input
-  // is looked at (and the poll's cost slept) every few milliseconds of polls.
+  // `before_rest` runs before each rest, to show the screen the polls wait on.
+  PacedKeyboard(int descriptor, LineFeed line_feed, int poll_cost_us, std::function<void()> on_interrupt,
+                std::function<void()> before_rest = nullptr)
+      : reader_(descriptor, line_feed, std::move(on_interrupt)),
+        pacer_(poll_cost_us),
+        before_rest_(std::move(before_rest)) {}
+  // One poll; throws InputEnded when no key can come any more. A rest waits
+  // for input; the polls it paid for run at once and do not look: a key
+  // typed meanwhile is seen by the next rest, a moment later.
   std::optional<DosKey> poll() {
-    std::chrono::microseconds sleep = pacer_.count_poll();
-    if (sleep.count() > 0 || pacer_.costs_nothing() || ++polls_since_look_ >= polls_between_looks) {
-      reader_.wait_for_input(sleep);
-      polls_since_look_ = 0;
+    if (std::optional<std::chrono::microseconds> rest = pacer_.count_poll()) {
+      if (before_rest_) {
+        before_rest_();
+      }
+      reader_.wait_for_input(*rest);
     }
-    return take_key();
+    std::optional<DosKey> key = take_key();
+    if (key) {
+      pacer_.key_arrived();
+    }
+    return key;
   }
   // Waits for the next key; throws InputEnded when none can come.
   DosKey wait();
   void give_back_unused_bytes() { reader_.give_back_unused_bytes(); }
+  // The polls that the last rest paid for and that have not come yet, for a
+  // caller that answers them itself.
+  long long take_paid_polls() { return pacer_.take_paid_polls(); }
 
  private:
   std::optional<DosKey> take_key();
 
-  // While the pacer is behind, the input is still looked at now and then.
-  static constexpr int polls_between_looks = 1024;
-
   KeyReader reader_;
   PollPacer pacer_;
-  int polls_since_look_ = 0;
+  std::function<void()> before_rest_;
 };
 
 }  // namespace dos

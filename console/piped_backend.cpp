@@ -21,6 +21,7 @@ class PipedBackend final : public ConsoleBackend {
   void present_during_work(const ScreenImage&) override {}
 
   std::optional<DosKey> poll_key() override { return keyboard_.poll(); }
+  long long take_paid_polls() override { return keyboard_.take_paid_polls(); }
   DosKey wait_key() override { return keyboard_.wait(); }
 
   void show_cursor_shape(std::uint16_t) override {}

@@ -251,7 +251,9 @@ chtype line_drawing_glyph(std::uint8_t code) {
 class TerminalBackend final : public ConsoleBackend {
  public:
   explicit TerminalBackend(const PlatformSettings& settings)
-      : keyboard_(STDIN_FILENO, LineFeed::as_control_j, settings.poll_cost_us, [this] { handle_resize(); }) {
+      : keyboard_(
+            STDIN_FILENO, LineFeed::as_control_j, settings.poll_cost_us, [this] { handle_resize(); },
+            [this] { draw_latest_screen(); }) {
     glyph_set_ = choose_locale();
     output_descriptor_ = open_terminal_output();
     FILE* output = output_descriptor_ == STDOUT_FILENO ? stdout : ::fdopen(output_descriptor_, "w");
@@ -272,11 +274,8 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   // A counted wait presents the screen on each of thousands of polls: it
-  // is drawn on every so many of them, a few milliseconds apart.
-  void present(const ScreenImage& screen) override {
-    latest_screen_ = &screen;
-    if (++presents_since_draw_ >= presents_between_draws) draw(screen);
-  }
+  // is drawn when the keyboard rests, which shows a key's answer at once.
+  void present(const ScreenImage& screen) override { latest_screen_ = &screen; }
 
   void present_during_work(const ScreenImage& screen) override {
     latest_screen_ = &screen;
@@ -289,6 +288,8 @@ class TerminalBackend final : public ConsoleBackend {
     std::optional<DosKey> key = keyboard_.poll();
     return fits_terminal() ? key : std::nullopt;
   }
+
+  long long take_paid_polls() override { return keyboard_.take_paid_polls(); }
 
   DosKey wait_key() override {
     if (latest_screen_ != nullptr) draw(*latest_screen_);
@@ -334,8 +335,13 @@ class TerminalBackend final : public ConsoleBackend {
  private:
   bool fits_terminal() const { return COLS >= screen_columns && LINES >= screen_rows; }
 
+  void draw_latest_screen() {
+    if (latest_screen_ != nullptr) {
+      draw(*latest_screen_);
+    }
+  }
+
   void draw(const ScreenImage& screen) {
-    presents_since_draw_ = 0;
     if (resized) handle_resize();
     if (!fits_terminal()) return;
     bool changed = force_redraw_ || screen.cells != shown_.cells;
@@ -419,8 +425,6 @@ class TerminalBackend final : public ConsoleBackend {
   bool force_redraw_ = true;
   TerminalColours colours_ = TerminalColours::none;
   const ScreenImage* latest_screen_ = nullptr;
-  static constexpr int presents_between_draws = 64;
-  int presents_since_draw_ = 0;
   std::array<bool, 257> pair_made_{};
   bool cursor_style_sent_ = false;
 };
