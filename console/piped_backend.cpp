@@ -45,6 +45,7 @@ class CommandBackend final : public ConsoleBackend {
   void present(const ScreenImage&) override {}
   void present_during_work(const ScreenImage&) override {}
   std::optional<DosKey> poll_key() override { throw InputEnded{}; }
+  long long take_paid_polls() override { return 0; }
   DosKey wait_key() override { throw InputEnded{}; }
   void show_cursor_shape(std::uint16_t) override {}
   void sound_bell() override {}
