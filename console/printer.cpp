@@ -1,7 +1,7 @@
 #include "console/printer.h"
 
-#include <variant>
 #include <span>
+#include <variant>
 
 #include "print_path/printer_connection.h"
 #include "print_path/printer_setting.h"
@@ -45,41 +45,59 @@ const print_path::PrinterTarget* target_of(const PlatformState& state) {
 }
 
 std::unique_ptr<print_path::PrinterConnection> open_connection(PlatformState& state) {
-  if (state.kept_printer_connection) return std::move(state.kept_printer_connection);
+  if (state.kept_printer_connection) {
+    return std::move(state.kept_printer_connection);
+  }
   const print_path::PrinterTarget* target = target_of(state);
-  if (target == nullptr) return nullptr;
+  if (target == nullptr) {
+    return nullptr;
+  }
   auto connection = std::make_unique<print_path::PrinterConnection>(*target, state.settings.printer_write_deadline);
-  if (connection->failed()) return nullptr;
+  if (connection->failed()) {
+    return nullptr;
+  }
   return connection;
 }
 
 }  // namespace
 
-void start_printer(PlatformState& state) { state.printer_target = print_path::parse_printer_setting(state.settings.lpt1); }
+void start_printer(PlatformState& state) {
+  state.printer_target = print_path::parse_printer_setting(state.settings.lpt1);
+}
 
 std::unique_ptr<PrinterDevice> connect_printer(PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) {
     PrinterCapture* capture = state.backend->captured_printer();
-    if (capture == nullptr) return nullptr;
+    if (capture == nullptr) {
+      return nullptr;
+    }
     return std::make_unique<CapturePrinter>(*capture);
   }
   auto connection = open_connection(state);
-  if (!connection) return nullptr;
+  if (!connection) {
+    return nullptr;
+  }
   return std::make_unique<PathPrinter>(std::move(connection));
 }
 
 bool printer_ready(PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
-  if (setting.empty()) return state.backend->captured_printer() != nullptr;
+  if (setting.empty()) {
+    return state.backend->captured_printer() != nullptr;
+  }
   const print_path::PrinterTarget* target = target_of(state);
-  if (target == nullptr) return false;
+  if (target == nullptr) {
+    return false;
+  }
   if (target->kind == print_path::PrinterKind::network) {
     state.kept_printer_connection = open_connection(state);
     return state.kept_printer_connection != nullptr;
   }
   const std::string problem = print_path::printer_target_problem(*target, state.settings.printer_write_deadline);
-  if (!problem.empty()) print_path::note_printer_message("printer " + setting + ": " + problem);
+  if (!problem.empty()) {
+    print_path::note_printer_message("printer " + setting + ": " + problem);
+  }
   return problem.empty();
 }
 

@@ -52,7 +52,9 @@ const char* capability(const char* name) {
 // slow terminals: those are for curses to pad, not for the terminal.
 std::string without_delays(const char* sequence) {
   std::string text;
-  if (sequence == nullptr) return text;
+  if (sequence == nullptr) {
+    return text;
+  }
   for (const char* next = sequence; *next != '\0'; ++next) {
     if (next[0] == '$' && next[1] == '<') {
       if (const char* end = std::strchr(next, '>')) {
@@ -83,10 +85,18 @@ struct LookSequences {
 // From the terminal's plain state to `look`.
 std::string sequence_of(const CellLook& look, const LookSequences& sequences, TerminalColours colours) {
   std::string text = sequences.reset;
-  if (look.bold) text += sequences.bold;
-  if (look.underline) text += sequences.underline;
-  if (look.reverse) text += sequences.reverse;
-  if (look.blink) text += sequences.blink;
+  if (look.bold) {
+    text += sequences.bold;
+  }
+  if (look.underline) {
+    text += sequences.underline;
+  }
+  if (look.reverse) {
+    text += sequences.reverse;
+  }
+  if (look.blink) {
+    text += sequences.blink;
+  }
   if (colours != TerminalColours::none) {
     text += colour_sequence("setaf", look.foreground);
     text += colour_sequence("setab", look.background);
@@ -108,18 +118,24 @@ std::string row_as_terminal_text(const ScreenImage& screen, int row, const LookS
   for (int column = 1; column <= screen_columns; ++column) {
     const std::size_t offset = cell_offset(column, row);
     looks[column - 1] = look_of_attribute(screen.cells[offset + 1], screen.blinking, colours);
-    if (!shows_nothing(screen.cells[offset], looks[column - 1])) last_shown = column;
+    if (!shows_nothing(screen.cells[offset], looks[column - 1])) {
+      last_shown = column;
+    }
   }
   std::string text;
   std::optional<CellLook> current;
   for (int column = 1; column <= last_shown; ++column) {
     const CellLook& look = looks[column - 1];
-    if (look != current) text += sequence_of(look, sequences, colours);
+    if (look != current) {
+      text += sequence_of(look, sequences, colours);
+    }
     current = look;
     const std::uint8_t character = look.hidden ? ' ' : screen.cells[cell_offset(column, row)];
     append_utf8(text, unicode_of_code_page_437(character));
   }
-  if (current) text += sequences.reset;
+  if (current) {
+    text += sequences.reset;
+  }
   return text;
 }
 
@@ -129,7 +145,9 @@ CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColour
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & (blinking ? 0x07 : 0x0F);
   const bool blink = blinking && (attribute & 0x80) != 0;
-  if (colours == TerminalColours::none) return monochrome_look(foreground, background, blink);
+  if (colours == TerminalColours::none) {
+    return monochrome_look(foreground, background, blink);
+  }
   CellLook look;
   look.foreground = foreground;
   look.background = background;
@@ -148,19 +166,29 @@ short terminal_colour_of_dos(int colour) {
 }
 
 TerminalColours colours_of_terminal() {
-  if (!has_colors() || COLORS < 8) return TerminalColours::none;
+  if (!has_colors() || COLORS < 8) {
+    return TerminalColours::none;
+  }
   // Sixteen colours need a pair for each of their 256 combinations.
-  if (COLORS >= 16 && COLOR_PAIRS >= 257) return TerminalColours::sixteen;
+  if (COLORS >= 16 && COLOR_PAIRS >= 257) {
+    return TerminalColours::sixteen;
+  }
   return TerminalColours::eight;
 }
 
 std::string screen_as_terminal_text(const ScreenImage& screen, TerminalColours colours) {
   const LookSequences sequences;
   std::vector<std::string> rows;
-  for (int row = 1; row <= screen_rows; ++row) rows.push_back(row_as_terminal_text(screen, row, sequences, colours));
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  for (int row = 1; row <= screen_rows; ++row) {
+    rows.push_back(row_as_terminal_text(screen, row, sequences, colours));
+  }
+  while (!rows.empty() && rows.back().empty()) {
+    rows.pop_back();
+  }
   std::string text;
-  for (const std::string& row : rows) text += row + "\n";
+  for (const std::string& row : rows) {
+    text += row + "\n";
+  }
   return text;
 }
 

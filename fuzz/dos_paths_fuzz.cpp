@@ -72,7 +72,9 @@ void make_names(const std::set<std::string>& names) {
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   fs::create_directory(folder);
-  for (const std::string& name : names) std::ofstream{folder / name};
+  for (const std::string& name : names) {
+    std::ofstream{folder / name};
+  }
 }
 
 void check_short_names(const dos::PlatformState& state, const std::set<std::string>& names) {

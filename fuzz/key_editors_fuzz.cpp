@@ -67,7 +67,9 @@ void edit_form(std::string_view keys) {
     quilldex::ReadGets(form);
   });
   require(end.input_ended || end.exit_code == 0, "the form ends no program");
-  if (end.input_ended) return;
+  if (end.input_ended) {
+    return;
+  }
   const std::uint8_t exit = form.ReadExitCode;
   require(exit == quilldex::left_forwards || exit == quilldex::left_by_ctrl_q || exit == quilldex::left_by_escape ||
               exit == quilldex::left_backwards || exit == quilldex::left_by_page_down,
@@ -91,9 +93,13 @@ void enter_paths(std::string_view keys) {
   int result = -1;
   const dos::ProgramEnd end = console.run([&] { result = quilldex::EnterPaths(program); });
   require(end.input_ended || end.exit_code == 0, "the path entry ends no program");
-  if (end.input_ended) return;
+  if (end.input_ended) {
+    return;
+  }
   require(result == 0 || result == 252, "the path entry passes or is left");
-  if (result != 0) return;
+  if (result != 0) {
+    return;
+  }
   for (const std::string& path : {program.SourcePath, program.DestinationPath}) {
     require(path.ends_with("\\") && path.size() <= quilldex::path_length, "a proved path is a directory's");
     require(quilldex::UpCaseText(path) == path, "a proved path is in capitals");
@@ -117,7 +123,9 @@ bool holds_a_menu_text(const kalmo::TextField& field) {
 std::string menu_text(const kalmo::KalmoState& state) {
   std::string text(state.menu_title.text());
   for (const kalmo::MenuEntry* entry : state.menu_entries) {
-    for (const kalmo::TextField& field : entry->fields) text.append(field.text()).push_back('\0');
+    for (const kalmo::TextField& field : entry->fields) {
+      text.append(field.text()).push_back('\0');
+    }
   }
   return text;
 }
@@ -149,7 +157,9 @@ void edit_menu(std::string_view keys) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   const std::string_view keys(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0] % 3) {
     case 0:

@@ -20,7 +20,9 @@ using fuzzing::require;
 std::string loaded_text(const kalmo::KalmoState& state) {
   std::string text(state.menu_title.text());
   for (const kalmo::MenuEntry* entry : state.menu_entries) {
-    for (const kalmo::TextField& field : entry->fields) text += field.text();
+    for (const kalmo::TextField& field : entry->fields) {
+      text += field.text();
+    }
   }
   return text;
 }
@@ -31,10 +33,14 @@ bool every_field_is_one_line(const kalmo::KalmoState& state) {
   auto is_one_line = [](const kalmo::TextField& field) {
     return field.text().size() == kalmo::field_characters || field.text().ends_with('\n');
   };
-  if (!is_one_line(state.menu_title)) return false;
+  if (!is_one_line(state.menu_title)) {
+    return false;
+  }
   for (const kalmo::MenuEntry* entry : state.menu_entries) {
     for (const kalmo::TextField& field : entry->fields) {
-      if (!is_one_line(field)) return false;
+      if (!is_one_line(field)) {
+        return false;
+      }
     }
   }
   return true;
@@ -44,7 +50,9 @@ bool every_field_is_one_line(const kalmo::KalmoState& state) {
 std::string with_dos_line_ends(const std::string& text) {
   std::string dos_text;
   for (char character : text) {
-    if (character == '\n') dos_text += '\r';
+    if (character == '\n') {
+      dos_text += '\r';
+    }
     dos_text += character;
   }
   return dos_text;

@@ -37,7 +37,9 @@ bool row_has_dot(const page_render::DotCanvas& canvas, int y) {
 
 bool column_has_dot(const page_render::DotCanvas& canvas, int x) {
   for (int y = canvas.top; y < canvas.bottom; ++y) {
-    if (canvas.dots[static_cast<std::size_t>(y) * canvas.width + x] != 0) return true;
+    if (canvas.dots[static_cast<std::size_t>(y) * canvas.width + x] != 0) {
+      return true;
+    }
   }
   return false;
 }
@@ -51,7 +53,9 @@ void check_page(const Page& page) {
     require(glyph.baseline >= 0, "a glyph's line lies below the page's top");
   }
   const page_render::DotCanvas& canvas = page.canvas;
-  if (!page_render::has_dots(canvas)) return;
+  if (!page_render::has_dots(canvas)) {
+    return;
+  }
   require(canvas.dots.size() == static_cast<std::size_t>(canvas.width) * canvas.height, "the canvas is its size");
   require(0 <= canvas.left && canvas.right <= canvas.width && 0 <= canvas.top && canvas.top < canvas.bottom &&
               canvas.bottom <= canvas.height,
@@ -88,7 +92,9 @@ void compare_finished_pages(PclInterpreter& pieces, PclInterpreter& cut_pieces) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   const std::size_t cut = data[0] % piece_bytes;
   const std::span job(data + 1, size - 1);
   PclInterpreter pieces = coarse_interpreter();

@@ -31,10 +31,14 @@ using fuzzing::require;
 
 std::map<std::string, std::string> values_in(std::string_view input) {
   std::vector<std::string> names = {"DOS_MEMORY", "DOS_POLL_US", "DOS_PRINTER_TIMEOUT_S", "DOS_LPT1"};
-  for (char letter = 'A'; letter <= 'Z'; ++letter) names.push_back(std::string("DOS_DRIVE_") + letter);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    names.push_back(std::string("DOS_DRIVE_") + letter);
+  }
   std::map<std::string, std::string> values;
   for (const std::string& name : names) {
-    if (input.empty()) break;
+    if (input.empty()) {
+      break;
+    }
     const std::size_t end = std::min(input.find('\n'), input.size());
     values[name] = std::string(input.substr(0, end));
     input.remove_prefix(std::min(end + 1, input.size()));
@@ -45,25 +49,33 @@ std::map<std::string, std::string> values_in(std::string_view input) {
 std::optional<long long> whole_number(const std::string& text) {
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (error != std::errc{} || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
   return value;
 }
 
 // The one problem line that names the setting with its value, if any.
 int problems_naming(const std::vector<std::string>& problems, const std::string& name, const std::string& value) {
   int count = 0;
-  for (const std::string& line : problems) count += line.starts_with(name + "=" + value + ": ");
+  for (const std::string& line : problems) {
+    count += line.starts_with(name + "=" + value + ": ");
+  }
   return count;
 }
 
 void check_number(const dos::SettingsReading& reading, const std::map<std::string, std::string>& values,
                   const std::string& name, long long largest, long long taken) {
   const auto given = values.find(name);
-  if (given == values.end() || given->second.empty()) return;
+  if (given == values.end() || given->second.empty()) {
+    return;
+  }
   const std::optional<long long> number = whole_number(given->second);
   const bool usable = number && *number >= 0 && *number <= largest;
   require(problems_naming(reading.problems, name, given->second) == (usable ? 0 : 1), "a bad number is named once");
-  if (usable) require(taken == *number, "a good number is taken");
+  if (usable) {
+    require(taken == *number, "a good number is taken");
+  }
 }
 
 void check_readiness(const print_path::PrinterTarget& target) {
@@ -73,7 +85,9 @@ void check_readiness(const print_path::PrinterTarget& target) {
   }
   const std::string problem = print_path::printer_target_problem(target, std::chrono::milliseconds{1});
   require(problem.find('\n') == std::string::npos, "a printer problem is one line");
-  if (!problem.empty()) return;
+  if (!problem.empty()) {
+    return;
+  }
   std::error_code error;
   const bool folder_target = print_path::is_folder_target(target);
   const std::string folder = folder_target ? target.path : print_path::folder_of(target.path);
@@ -88,17 +102,23 @@ void check_readiness(const print_path::PrinterTarget& target) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (input.find('\0') != std::string_view::npos) return 0;  // no environment value holds one
+  if (input.find('\0') != std::string_view::npos) {
+    return 0;  // no environment value holds one
+  }
   const std::map<std::string, std::string> values = values_in(input);
   const dos::SettingsReading reading = dos::read_settings([&](const std::string& name) -> std::optional<std::string> {
     const auto value = values.find(name);
-    if (value == values.end()) return std::nullopt;
+    if (value == values.end()) {
+      return std::nullopt;
+    }
     return value->second;
   });
   const dos::PlatformSettings& settings = reading.settings;
   std::size_t expected_problems = 0;
   for (const auto& [name, value] : values) {
-    if (!value.empty()) expected_problems += problems_naming(reading.problems, name, value);
+    if (!value.empty()) {
+      expected_problems += problems_naming(reading.problems, name, value);
+    }
   }
   require(expected_problems == reading.problems.size(), "every problem names a setting given");
   check_number(reading, values, "DOS_MEMORY", 1024 * 1024, static_cast<long long>(settings.memory_bytes));
@@ -110,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const auto drive = values.find(std::string("DOS_DRIVE_") + letter);
-    if (drive == values.end() || drive->second.empty()) continue;
+    if (drive == values.end() || drive->second.empty()) {
+      continue;
+    }
     const bool mapped =
         settings.drive_directories.count(letter) == 1 && settings.drive_directories.at(letter) == drive->second;
     std::error_code error;
@@ -119,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto printer = values.find("DOS_LPT1");
   require(settings.lpt1 == (printer == values.end() ? "" : printer->second), "the printer setting is kept as given");
   const auto target = print_path::parse_printer_setting(settings.lpt1);
-  if (const auto* parsed = std::get_if<print_path::PrinterTarget>(&target)) check_readiness(*parsed);
+  if (const auto* parsed = std::get_if<print_path::PrinterTarget>(&target)) {
+    check_readiness(*parsed);
+  }
   return 0;
 }

@@ -59,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool read_whole = std::holds_alternative<print_path::ScreenSnapshot>(reader.finish());
   const bool decoded_whole =
       std::holds_alternative<print_path::ScreenSnapshot>(print_path::decode_print_request(stream));
-  if (progress == ReadProgress::complete) require(read_whole == decoded_whole, "pieces decode as the whole");
-  if (progress == ReadProgress::refused) require(!read_whole, "a refused request gives no snapshot");
+  if (progress == ReadProgress::complete) {
+    require(read_whole == decoded_whole, "pieces decode as the whole");
+  }
+  if (progress == ReadProgress::refused) {
+    require(!read_whole, "a refused request gives no snapshot");
+  }
   return 0;
 }

@@ -104,7 +104,9 @@ void send_bytes(Sender& sender, std::span<const std::uint8_t> bytes) {
   sender.sent.insert(sender.sent.end(), bytes.begin(), bytes.end());
   while (!bytes.empty()) {
     const ssize_t count = ::send(sender.connection.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
     if (count <= 0) {
       sender.whole = false;
       return;
@@ -122,7 +124,9 @@ bool end_sender(Sender& sender) {
     char byte = 0;
     const ssize_t count = ::recv(sender.connection.get(), &byte, 1, 0);
     require(count <= 0, "the handler answers nothing");
-    if (count == 0 || errno != EINTR) break;
+    if (count == 0 || errno != EINTR) {
+      break;
+    }
   }
   const bool good =
       sender.whole && std::holds_alternative<print_path::ScreenSnapshot>(print_path::decode_print_request(sender.sent));
@@ -135,7 +139,9 @@ bool end_sender(Sender& sender) {
 void wait_until_idle() {
   Sender barrier{connect_to_handler()};
   end_sender(barrier);
-  while (handler().program.busy_flag.load() != 0) std::this_thread::yield();
+  while (handler().program.busy_flag.load() != 0) {
+    std::this_thread::yield();
+  }
 }
 
 }  // namespace
@@ -149,7 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto started = std::chrono::steady_clock::now();
   std::span input(data, size);
   const auto next_byte = [&input]() -> std::uint8_t {
-    if (input.empty()) return 0;
+    if (input.empty()) {
+      return 0;
+    }
     const std::uint8_t byte = input[0];
     input = input.subspan(1);
     return byte;
@@ -157,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!input.empty()) {
     const std::uint8_t step = next_byte();
     if (step % 4 == 0 || senders.empty()) {
-      if (senders.size() < most_open_connections) senders.push_back({connect_to_handler()});
+      if (senders.size() < most_open_connections) {
+        senders.push_back({connect_to_handler()});
+      }
       most_open = std::max(most_open, senders.size());
       continue;
     }
@@ -174,7 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       senders.erase(senders.begin() + static_cast<std::ptrdiff_t>(which));
     }
   }
-  for (Sender& sender : senders) good_requests += end_sender(sender);
+  for (Sender& sender : senders) {
+    good_requests += end_sender(sender);
+  }
   const bool in_time = std::chrono::steady_clock::now() - started < lasergraphy::request_time_limit;
   wait_until_idle();
   const int prints = resident.prints.load() - prints_before;

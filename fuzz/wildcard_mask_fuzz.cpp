@@ -70,13 +70,17 @@ std::vector<dos::FoundEntry> search(std::string_view mask, std::uint8_t attribut
 
 std::vector<std::string> names_of(const std::vector<dos::FoundEntry>& entries) {
   std::vector<std::string> names;
-  for (const dos::FoundEntry& entry : entries) names.push_back(entry.name);
+  for (const dos::FoundEntry& entry : entries) {
+    names.push_back(entry.name);
+  }
   return names;
 }
 
 std::string lower_case(std::string_view text) {
   std::string lower(text);
-  for (char& character : lower) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  for (char& character : lower) {
+    character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  }
   return lower;
 }
 
@@ -111,11 +115,15 @@ void check_picked_table(std::string_view mask, std::string_view destination) {
           ? ""
           : canonical_mask.substr(first_character, canonical_mask.find_last_not_of(' ') - first_character + 1);
   for (const dos::FoundEntry& entry : search(quilldex::UpCaseText(trimmed), 0)) {
-    if ((entry.attributes & (dos::attribute::read_only | dos::attribute::hidden)) == 0) listed.push_back(entry.name);
+    if ((entry.attributes & (dos::attribute::read_only | dos::attribute::hidden)) == 0) {
+      listed.push_back(entry.name);
+    }
   }
   std::sort(listed.begin(), listed.end());
   require(table.empty() == listed.empty(), "a table is chosen when the mask lists one");
-  if (table.empty()) return;
+  if (table.empty()) {
+    return;
+  }
   const dos::ResolvedPath chosen = dos::resolve_dos_path(dos::platform(), table, dos::LastComponent::must_exist);
   const dos::ResolvedPath first =
       dos::resolve_dos_path(dos::platform(), table.substr(0, table.find_last_of("\\/:") + 1) + listed.front(),

@@ -26,7 +26,9 @@ std::string failure_reasons(const std::string& printer) {
   const std::string own_prefix = "printer " + printer + ": ";
   std::string reasons;
   for (std::string line : print_path::take_printer_messages()) {
-    if (line.starts_with(own_prefix)) line.erase(0, own_prefix.size());
+    if (line.starts_with(own_prefix)) {
+      line.erase(0, own_prefix.size());
+    }
     reasons += (reasons.empty() ? "" : "; ") + line;
   }
   return reasons.empty() ? "the printer took the job but did not end it well" : reasons;
@@ -55,22 +57,30 @@ void note_job(JobRecord& record, PrintJob job) {
              job.failure.c_str());
   }
   record.last_jobs.push_back(std::move(job));
-  if (record.last_jobs.size() > kept_job_count) record.last_jobs.pop_front();
+  if (record.last_jobs.size() > kept_job_count) {
+    record.last_jobs.pop_front();
+  }
   write_record(record);
 }
 
 std::string record_text(const JobRecord& record) {
   std::string text = "printer: " + record.printer + "\n";
-  if (record.last_jobs.empty()) return text + "last jobs: none yet\n";
+  if (record.last_jobs.empty()) {
+    return text + "last jobs: none yet\n";
+  }
   text += "last jobs, oldest first:\n";
-  for (const PrintJob& job : record.last_jobs) text += job_line(job);
+  for (const PrintJob& job : record.last_jobs) {
+    text += job_line(job);
+  }
   return text;
 }
 
 // Written whole under another name and renamed, so that a reader never
 // meets half a record.
 bool write_record(const JobRecord& record) {
-  if (record.file_path.empty()) return false;
+  if (record.file_path.empty()) {
+    return false;
+  }
   const std::string fresh_path = record.file_path + "." + std::to_string(::getpid());
   {
     std::ofstream file(fresh_path, std::ios::binary | std::ios::trunc);

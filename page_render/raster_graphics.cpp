@@ -20,7 +20,9 @@ bool is_command(const PclCommand& command, char parameterized, char group, char 
 
 int supported_resolution(double requested) {
   for (const int resolution : resolutions) {
-    if (requested <= resolution) return resolution;
+    if (requested <= resolution) {
+      return resolution;
+    }
   }
   return resolutions.back();
 }
@@ -62,11 +64,15 @@ void draw_raster_row(PclInterpreter& printer) {
   const int top = printer.cursor_y / dot_units;
   const int clip_bottom = std::min<long long>(canvas.height, top + std::max<long long>(1, bit_units / dot_units));
   for (std::size_t bit = 0; bit < raster.row.size() * 8; ++bit) {
-    if (!(raster.row[bit / 8] & (0x80 >> (bit % 8)))) continue;
+    if (!(raster.row[bit / 8] & (0x80 >> (bit % 8)))) {
+      continue;
+    }
     const long long left = (row_left + static_cast<long long>(bit) * bit_units) / dot_units;
     const long long right = std::max(left + 1, (row_left + static_cast<long long>(bit + 1) * bit_units) / dot_units);
     for (int y = top; y < clip_bottom; ++y) {
-      for (long long x = left; x < std::min<long long>(clip_right, right); ++x) set_dot(canvas, static_cast<int>(x), y);
+      for (long long x = left; x < std::min<long long>(clip_right, right); ++x) {
+        set_dot(canvas, static_cast<int>(x), y);
+      }
     }
   }
   printer.page_marked = true;
@@ -76,11 +82,15 @@ void draw_raster_row(PclInterpreter& printer) {
 
 void begin_raster_row(PclInterpreter& printer, double length) {
   RasterState& raster = printer.raster;
-  if (!raster.active) start_raster_graphics(printer);
+  if (!raster.active) {
+    start_raster_graphics(printer);
+  }
   raster.row.clear();
   raster.row_length = static_cast<std::uint32_t>(std::max(length, 0.0));
   printer.data_use = DataUse::raster_row;
-  if (raster.row_length == 0) draw_raster_row(printer);
+  if (raster.row_length == 0) {
+    draw_raster_row(printer);
+  }
 }
 
 }  // namespace
@@ -124,7 +134,9 @@ void take_raster_byte(PclInterpreter& printer, std::uint8_t byte) {
 }
 
 void end_raster_graphics(PclInterpreter& printer) {
-  if (!printer.raster.active) return;
+  if (!printer.raster.active) {
+    return;
+  }
   printer.raster.active = false;
   printer.cursor_x = printer.raster.left_margin;
 }

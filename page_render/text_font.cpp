@@ -29,10 +29,14 @@ bool has_every_character(FcPattern* font, const FcCharSet* needed) {
 cairo_font_face_t* first_fitting_font(FcPattern* request, const FcCharSet* needed) {
   FcResult result = FcResultNoMatch;
   FcFontSet* candidates = FcFontSort(nullptr, request, FcFalse, nullptr, &result);
-  if (candidates == nullptr) return nullptr;
+  if (candidates == nullptr) {
+    return nullptr;
+  }
   cairo_font_face_t* face = nullptr;
   for (int index = 0; index < candidates->nfont && face == nullptr; ++index) {
-    if (!has_every_character(candidates->fonts[index], needed)) continue;
+    if (!has_every_character(candidates->fonts[index], needed)) {
+      continue;
+    }
     FcPattern* prepared = FcFontRenderPrepare(nullptr, request, candidates->fonts[index]);
     face = cairo_ft_font_face_create_for_pattern(prepared);
     FcPatternDestroy(prepared);

@@ -51,14 +51,22 @@ std::string system_reason(int error) { return std::strerror(error); }
 std::string seconds_text(std::chrono::milliseconds time) {
   const auto tenths = (time.count() + 50) / 100;
   std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text.append(".").append(std::to_string(tenths % 10));
+  if (tenths % 10 != 0) {
+    text.append(".").append(std::to_string(tenths % 10));
+  }
   return text;
 }
 
 std::string file_open_problem(const std::string& path, const host::Outcome& outcome) {
-  if (!outcome.refusal.empty()) return outcome.refusal;
-  if (outcome.error == ENOENT) return "no such folder " + folder_of(path);
-  if (outcome.error == EACCES && host::is_read_only(path)) return path + " is read-only";
+  if (!outcome.refusal.empty()) {
+    return outcome.refusal;
+  }
+  if (outcome.error == ENOENT) {
+    return "no such folder " + folder_of(path);
+  }
+  if (outcome.error == EACCES && host::is_read_only(path)) {
+    return path + " is read-only";
+  }
   return "cannot open " + path + ": " + system_reason(outcome.error);
 }
 
@@ -73,16 +81,24 @@ std::variant<FileDescriptor, std::string> open_file(const std::string& path, std
     std::this_thread::sleep_for(std::min(device_retry, time_limit));
     opened = host::open_for_writing(path, flags, 0600);
   }
-  if (!opened.outcome.ok()) return file_open_problem(path, opened.outcome);
+  if (!opened.outcome.ok()) {
+    return file_open_problem(path, opened.outcome);
+  }
   return std::move(opened.file);
 }
 
 std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address, Deadline deadline) {
   FileDescriptor socket{
       ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol)};
-  if (!socket) return system_reason(errno);
-  if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) return socket;
-  if (errno != EINPROGRESS) return system_reason(errno);
+  if (!socket) {
+    return system_reason(errno);
+  }
+  if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) {
+    return socket;
+  }
+  if (errno != EINPROGRESS) {
+    return system_reason(errno);
+  }
   switch (wait_for(socket.get(), POLLOUT, deadline)) {
     case WaitEnd::ready:
       break;
@@ -94,7 +110,9 @@ std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address
   int error = 0;
   socklen_t error_size = sizeof error;
   ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &error_size);
-  if (error != 0) return system_reason(error);
+  if (error != 0) {
+    return system_reason(error);
+  }
   return socket;
 }
 
@@ -103,11 +121,15 @@ std::variant<FileDescriptor, std::string> connect_network(const PrinterTarget& t
                                                           std::chrono::milliseconds time_limit) {
   const Deadline deadline = std::chrono::steady_clock::now() + time_limit;
   const HostAddresses found = look_up_host(target.host, target.port, deadline);
-  if (!found.addresses) return found.problem;
+  if (!found.addresses) {
+    return found.problem;
+  }
   std::string reason = "no address";
   for (const addrinfo* address = found.addresses.get(); address != nullptr; address = address->ai_next) {
     auto connected = connect_within(*address, deadline);
-    if (auto* socket = std::get_if<FileDescriptor>(&connected)) return std::move(*socket);
+    if (auto* socket = std::get_if<FileDescriptor>(&connected)) {
+      return std::move(*socket);
+    }
     reason = std::get<std::string>(connected);
   }
   return "cannot connect to " + target.host + " port " + target.port + ": " + reason;
@@ -122,11 +144,15 @@ std::vector<std::string> captured_lines(int descriptor) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos) {
+      end = text.size();
+    }
     std::string line = text.substr(start, end - start);
     std::replace_if(
         line.begin(), line.end(), [](char character) { return character == '\r' || character == '\t'; }, ' ');
-    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+    if (line.find_first_not_of(' ') != std::string::npos) {
+      lines.push_back(line);
+    }
     start = end + 1;
   }
   return lines;
@@ -161,7 +187,9 @@ void PrinterConnection::open(const PrinterTarget& target) {
       page_jobs_ = std::make_unique<PageJobs>(target, write_deadline_);
       return;
   }
-  if (auto* reason = std::get_if<std::string>(&opened)) return fail(*reason);
+  if (auto* reason = std::get_if<std::string>(&opened)) {
+    return fail(*reason);
+  }
   output_ = std::move(std::get<FileDescriptor>(opened));
 }
 
@@ -172,7 +200,9 @@ void PrinterConnection::start_command(const std::string& command) {
   // A command that stops reading must fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
   int pipe_ends[2] = {-1, -1};
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return fail("cannot make a pipe: " + system_reason(errno));
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    return fail("cannot make a pipe: " + system_reason(errno));
+  }
   FileDescriptor read_end{pipe_ends[0]};
   FileDescriptor write_end{pipe_ends[1]};
   command_messages_.reset(::memfd_create("printer-command-messages", MFD_CLOEXEC));
@@ -210,14 +240,20 @@ void PrinterConnection::start_command(const std::string& command) {
 }
 
 void PrinterConnection::fail(const std::string& reason) {
-  if (!failed_) note_printer_message("printer " + setting_ + ": " + reason);
+  if (!failed_) {
+    note_printer_message("printer " + setting_ + ": " + reason);
+  }
   failed_ = true;
   pending_.clear();
 }
 
 bool PrinterConnection::write(std::span<const std::uint8_t> bytes) {
-  if (failed_) return false;
-  if (page_jobs_) return page_jobs_->write(bytes);
+  if (failed_) {
+    return false;
+  }
+  if (page_jobs_) {
+    return page_jobs_->write(bytes);
+  }
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   return pending_.size() < block_bytes || flush();
 }
@@ -255,14 +291,20 @@ bool PrinterConnection::flush() {
 }
 
 bool PrinterConnection::finish() {
-  if (finished_) return !failed_;
+  if (finished_) {
+    return !failed_;
+  }
   finished_ = true;
   if (page_jobs_) {
     failed_ = !page_jobs_->finish();
     return !failed_;
   }
-  if (!failed_) flush();
-  if (output_ && ::close(output_.release()) != 0 && !failed_) fail("cannot close: " + system_reason(errno));
+  if (!failed_) {
+    flush();
+  }
+  if (output_ && ::close(output_.release()) != 0 && !failed_) {
+    fail("cannot close: " + system_reason(errno));
+  }
   end_command();
   return !failed_;
 }
@@ -270,7 +312,9 @@ bool PrinterConnection::finish() {
 // Its input has ended; a command that still runs by the deadline is
 // stopped. What it wrote on its standard error is kept.
 void PrinterConnection::end_command() {
-  if (command_process_ <= 0) return;
+  if (command_process_ <= 0) {
+    return;
+  }
   const auto grace = failed_ ? std::min(write_deadline_, failed_command_grace) : write_deadline_;
   const auto deadline = std::chrono::steady_clock::now() + grace;
   int status = 0;
@@ -286,8 +330,9 @@ void PrinterConnection::end_command() {
   }
   command_process_ = -1;
   if (command_messages_) {
-    for (const std::string& line : captured_lines(command_messages_.get()))
+    for (const std::string& line : captured_lines(command_messages_.get())) {
       note_printer_message("printer " + setting_ + ": " + line);
+    }
   }
   if (ended == 0) {
     fail(printing_stopped() ? stopped_print_reason : "the command did not end in time and was stopped");
@@ -308,8 +353,12 @@ std::vector<std::string> take_printer_messages() {
 void note_printer_message(const std::string& line) {
   MessageLog& log = message_log();
   std::lock_guard lock(log.mutex);
-  if (log.lines.size() >= largest_message_count) return;
-  if (std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end()) return;
+  if (log.lines.size() >= largest_message_count) {
+    return;
+  }
+  if (std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end()) {
+    return;
+  }
   log.lines.push_back(line);
 }
 

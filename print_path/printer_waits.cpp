@@ -40,7 +40,9 @@ HostAddresses answer_of(const std::string& host, const std::string& port) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   const int result = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-  if (result != 0) return {{}, "unknown host " + host + " (" + ::gai_strerror(result) + ")"};
+  if (result != 0) {
+    return {{}, "unknown host " + host + " (" + ::gai_strerror(result) + ")"};
+  }
   return {std::shared_ptr<addrinfo>(found, ::freeaddrinfo), ""};
 }
 
@@ -64,19 +66,29 @@ bool printing_stopped() { return stop_signal().stopped.load(); }
 
 WaitEnd wait_for(int descriptor, short events, Deadline deadline) {
   while (true) {
-    if (printing_stopped()) return WaitEnd::stopped;
+    if (printing_stopped()) {
+      return WaitEnd::stopped;
+    }
     pollfd watched[] = {{descriptor, events, 0}, {stop_signal().event.get(), POLLIN, 0}};
     const int ready = ::poll(watched, 2, milliseconds_until(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (watched[1].revents != 0) return WaitEnd::stopped;
-    if (ready == 0) return WaitEnd::timed_out;
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (watched[1].revents != 0) {
+      return WaitEnd::stopped;
+    }
+    if (ready == 0) {
+      return WaitEnd::timed_out;
+    }
     return WaitEnd::ready;  // a failed poll too: the call that follows tells why
   }
 }
 
 HostAddresses look_up_host(const std::string& host, const std::string& port, Deadline deadline) {
   auto lookup = std::make_shared<Lookup>();
-  if (!lookup->done) return answer_of(host, port);
+  if (!lookup->done) {
+    return answer_of(host, port);
+  }
   try {
     std::thread([lookup, host, port] {
       HostAddresses answer = answer_of(host, port);

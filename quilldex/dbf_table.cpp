@@ -57,7 +57,9 @@ std::int32_t LongWord(const HeaderBytes& bytes, std::size_t at) {
 // Two digits with a leading zero; a number of three digits keeps its first two.
 std::string TwoDigits(std::uint8_t number) {
   std::string digits = std::to_string(number);
-  if (digits.size() == 1) digits.insert(0, 1, '0');
+  if (digits.size() == 1) {
+    digits.insert(0, 1, '0');
+  }
   return digits.substr(0, 2);
 }
 
@@ -119,7 +121,9 @@ enum class NameInDetail { trimmed, as_given };
 bool FitsInFreeMemory(std::size_t bytes) { return bytes < dos::largest_free_block(); }
 
 void OpenTableFile(DbfTable& table, FatalError& error) {
-  if (table.Name.find('.') == std::string::npos) Append(table.Name, ".DBF", table_name_length);
+  if (table.Name.find('.') == std::string::npos) {
+    Append(table.Name, ".DBF", table_name_length);
+  }
   int result = dos::result::success;
   // The table is only read, so a table the user may not change opens too.
   table.File = dos::open_file_for_reading(table.Name, result);
@@ -130,7 +134,9 @@ void OpenTableFile(DbfTable& table, FatalError& error) {
 
 void ReadInto(DbfTable& table, FatalError& error, std::uint8_t* into, int count, int& count_read) {
   int result = dos::read_block(*table.File, into, count, count_read);
-  if (result != dos::result::success) Fail(error, result, "Error reading " + table.Name);
+  if (result != dos::result::success) {
+    Fail(error, result, "Error reading " + table.Name);
+  }
 }
 
 void ReadHeader(DbfTable& table, FatalError& error, HeaderBytes& bytes) {
@@ -140,9 +146,15 @@ void ReadHeader(DbfTable& table, FatalError& error, HeaderBytes& bytes) {
 // A dBASE III header of more than 128 fields, as far as the file holds it,
 // in a block of the header's length, when memory has room for it.
 void ReadRestOfHeader(DbfTable& table, FatalError& error, HeaderBytes& bytes) {
-  if (bytes.count_read < first_header_bytes || table.HeaderLength <= first_header_bytes) return;
-  if (FitsInFreeMemory(table.HeaderLength)) bytes.whole = dos::allocate(table.HeaderLength);
-  if (!bytes.whole) NotEnoughMemory(table, error);
+  if (bytes.count_read < first_header_bytes || table.HeaderLength <= first_header_bytes) {
+    return;
+  }
+  if (FitsInFreeMemory(table.HeaderLength)) {
+    bytes.whole = dos::allocate(table.HeaderLength);
+  }
+  if (!bytes.whole) {
+    NotEnoughMemory(table, error);
+  }
   std::copy(bytes.first.begin(), bytes.first.end(), bytes.whole.data());
   int more = 0;
   ReadInto(table, error, bytes.whole.data() + first_header_bytes, table.HeaderLength - first_header_bytes, more);
@@ -150,10 +162,16 @@ void ReadRestOfHeader(DbfTable& table, FatalError& error, HeaderBytes& bytes) {
 }
 
 HeaderForm ChooseForm(DbfTable& table, FatalError& error, const HeaderBytes& bytes) {
-  if (bytes.count_read < 1) NotADbaseFile(table, error, NameInDetail::trimmed, "an empty file");
+  if (bytes.count_read < 1) {
+    NotADbaseFile(table, error, NameInDetail::trimmed, "an empty file");
+  }
   table.HasMemo = bytes[0] == 0x83 ? 1 : 0;
-  if (bytes[0] == 2) return dbase_ii_form;
-  if (bytes[0] == 3 || bytes[0] == 0x83) return dbase_iii_form;
+  if (bytes[0] == 2) {
+    return dbase_ii_form;
+  }
+  if (bytes[0] == 3 || bytes[0] == 0x83) {
+    return dbase_iii_form;
+  }
   NotADbaseFile(table, error, NameInDetail::trimmed,
                 std::string(VersionKind(bytes[0])) + " (version byte " + HexByte(bytes[0]) + ")");
 }
@@ -193,8 +211,12 @@ void ReadFixedPart(DbfTable& table, FatalError& error, HeaderBytes& bytes, Heade
 }
 
 void AllocateRecord(DbfTable& table, FatalError& error) {
-  if (FitsInFreeMemory(table.RecordLength)) table.Record = dos::allocate(table.RecordLength);
-  if (!table.Record && table.RecordLength > 0) NotEnoughMemory(table, error);
+  if (FitsInFreeMemory(table.RecordLength)) {
+    table.Record = dos::allocate(table.RecordLength);
+  }
+  if (!table.Record && table.RecordLength > 0) {
+    NotEnoughMemory(table, error);
+  }
 }
 
 DbfField ReadDescriptor(const std::uint8_t* descriptor, HeaderForm form) {
@@ -215,7 +237,9 @@ using FieldEntries = std::vector<DbfField>;
 
 std::uint32_t RecordLengthOf(const FieldEntries& entries) {
   std::uint32_t length = 1;
-  for (const DbfField& field : entries) length += field.Width;
+  for (const DbfField& field : entries) {
+    length += field.Width;
+  }
   return length;
 }
 
@@ -226,11 +250,17 @@ bool HasTwoByteWidth(const DbfField& field) { return field.FieldType == 'C' && f
 // by its record length: its character fields' widths read as one byte do
 // not add up to it, read as two bytes they do.
 void ReadTwoByteWidths(DbfTable& table, FatalError& error, FieldEntries& entries) {
-  if (std::none_of(entries.begin(), entries.end(), HasTwoByteWidth)) return;
-  if (RecordLengthOf(entries) == table.RecordLength) return;
+  if (std::none_of(entries.begin(), entries.end(), HasTwoByteWidth)) {
+    return;
+  }
+  if (RecordLengthOf(entries) == table.RecordLength) {
+    return;
+  }
   FieldEntries wide = entries;
   for (DbfField& field : wide) {
-    if (!HasTwoByteWidth(field)) continue;
+    if (!HasTwoByteWidth(field)) {
+      continue;
+    }
     field.Width = static_cast<std::uint16_t>(field.Width + field.Decimals * 256);
     field.Decimals = 0;
   }
@@ -273,26 +303,38 @@ FieldEntries ReadDescriptors(DbfTable& table, FatalError& error, const HeaderByt
   FieldEntries entries;
   std::size_t header_end = table.HeaderLength;
   for (std::size_t at = form.fixed_bytes;; at += form.descriptor_bytes) {
-    if (at < header_end && bytes[at] == descriptor_end_mark) break;
+    if (at < header_end && bytes[at] == descriptor_end_mark) {
+      break;
+    }
     if (at + form.descriptor_bytes > header_end) {
       NotADbaseFile(table, error, NameInDetail::trimmed,
                     "a " + std::string(form.name) + " table whose field list has no end within its header");
     }
     DbfField field = ReadDescriptor(bytes.data() + at, form);
-    if (!ValidFieldType(field.FieldType)) InvalidFieldType(table, error, form, field);
+    if (!ValidFieldType(field.FieldType)) {
+      InvalidFieldType(table, error, form, field);
+    }
     entries.push_back(field);
   }
-  if (!form.dbase_ii) ReadTwoByteWidths(table, error, entries);
+  if (!form.dbase_ii) {
+    ReadTwoByteWidths(table, error, entries);
+  }
   PlaceFields(table, error, form, entries);
   return entries;
 }
 
 void StoreFields(DbfTable& table, FatalError& error, const FieldEntries& entries) {
   table.FieldCount = static_cast<std::uint16_t>(entries.size());
-  if (entries.empty()) return;
+  if (entries.empty()) {
+    return;
+  }
   std::size_t bytes = entries.size() * sizeof(DbfField);
-  if (FitsInFreeMemory(bytes)) table.Fields = dos::allocate(bytes);
-  if (!table.Fields) NotEnoughMemory(table, error);
+  if (FitsInFreeMemory(bytes)) {
+    table.Fields = dos::allocate(bytes);
+  }
+  if (!table.Fields) {
+    NotEnoughMemory(table, error);
+  }
   std::memcpy(table.Fields.data(), entries.data(), bytes);
 }
 
@@ -303,7 +345,9 @@ void StoreFields(DbfTable& table, FatalError& error, const FieldEntries& entries
 }  // namespace
 
 std::span<const DbfField> FieldList(const DbfTable& table) {
-  if (!table.Fields) return {};
+  if (!table.Fields) {
+    return {};
+  }
   // The entries were copied into the block as objects of an implicit-lifetime type.
   return {std::launder(reinterpret_cast<const DbfField*>(table.Fields.data())), table.FieldCount};
 }
@@ -353,15 +397,21 @@ void GetDbfRecord(DbfTable& table, std::int32_t number, FatalError& error) {
   int count_read = 0;
   result = dos::read_block(*table.File, table.Record.data(), table.RecordLength, count_read);
   table.CurrentRecord = number;
-  if (result == dos::result::success && count_read < table.RecordLength) result = unexpected_end_of_file;
-  if (result != dos::result::success) RecordFailure(table, error, result);
+  if (result == dos::result::success && count_read < table.RecordLength) {
+    result = unexpected_end_of_file;
+  }
+  if (result != dos::result::success) {
+    RecordFailure(table, error, result);
+  }
   error.ErrorCode = 0;
 }
 
 void CloseDbf(DbfTable& table, FatalError& error) {
   error.ErrorCode = 0;
   int result = dos::close(table.File);
-  if (result != dos::result::success) Fail(error, result, "File:  " + table.Name + " [CloseDbf]");
+  if (result != dos::result::success) {
+    Fail(error, result, "File:  " + table.Name + " [CloseDbf]");
+  }
   table.Status = 0;
   dos::free(table.Record);
   dos::free(table.Fields);

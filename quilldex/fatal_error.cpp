@@ -66,7 +66,9 @@ constexpr std::pair<int, std::string_view> fatal_error_texts[] = {
 void Fail(FatalError& error, int code, std::string_view detail) {
   error.ErrorCode = code;
   error.ErrorDetail = std::string(detail.substr(0, detail_length));
-  if (!error.HaltOnError) throw OperationFailed{};
+  if (!error.HaltOnError) {
+    throw OperationFailed{};
+  }
   WriteReportAndEnd(error);
 }
 
@@ -77,12 +79,16 @@ void Refuse(FatalError& error, int code, std::string_view detail, std::string_vi
 }
 
 std::string RefusalNotice(const FatalError& error) {
-  if (error.RefusedKind.empty()) return {};
+  if (error.RefusedKind.empty()) {
+    return {};
+  }
   return error.RefusedFile + ": " + error.RefusedKind;
 }
 
 void ReportFatalError(FatalError& error) {
-  if (error.ErrorCode == 0) return;
+  if (error.ErrorCode == 0) {
+    return;
+  }
   WriteReportAndEnd(error);
 }
 
@@ -95,7 +101,9 @@ void ReportRuntimeError(int code, std::string_view place) {
 
 std::string_view FatalErrorText(int code) {
   for (const auto& [listed_code, text] : fatal_error_texts) {
-    if (listed_code == code) return text;
+    if (listed_code == code) {
+      return text;
+    }
   }
   return "Undefined error";
 }

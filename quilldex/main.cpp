@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
   if (auto exit_code = command_line::answer_arguments(argc, argv, usage)) {
     return *exit_code;
   }
-  if (argc == 1) dos::run_dos_program(quilldex::RunQuilldex);
+  if (argc == 1) {
+    dos::run_dos_program(quilldex::RunQuilldex);
+  }
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   std::optional<quilldex::ConversionRequest> request = quilldex::ReadConversionRequest(arguments);
   if (!request) {

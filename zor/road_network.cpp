@@ -129,13 +129,17 @@ std::filesystem::path installed_network_directory() {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::path program = fs::canonical("/proc/self/exe", error);
-  if (error) return {};
+  if (error) {
+    return {};
+  }
   return fs::weakly_canonical(program.parent_path() / ZOR_DATA_DIRECTORY, error);
 }
 
 std::string installed_network_name() {
   const std::filesystem::path directory = installed_network_directory();
-  if (directory.empty()) return "";
+  if (directory.empty()) {
+    return "";
+  }
   const std::string folder = dos::dos_path_of_host_folder(directory.string());
   return folder.empty() ? "" : folder + "\\ZOR.DAT";
 }
@@ -178,7 +182,9 @@ void load_road_network(RoadNetwork& network) {
   dos::TextStreamHandle stream = open_road_network();
   if (!stream) {
     dos::console_print("File ZOR.DAT does not open \r\n");
-    if (current_directory_lacks_network()) dos::exit_program(file_error_exit_code, missing_network_notice());
+    if (current_directory_lacks_network()) {
+      dos::exit_program(file_error_exit_code, missing_network_notice());
+    }
     end_with_file_error();
   }
   if (!scan_item(*stream, network.real_city_count, city_count_range)) {

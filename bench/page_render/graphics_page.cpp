@@ -30,7 +30,9 @@ lasergraphy::ScreenSnapshot busy_screen() {
   screen.bios_data_area[0x09] = 0x03;
   screen.bios_data_area[0x49] = 16;
   screen.bios_data_area[0x4A] = 80;
-  for (auto& plane : screen.planes) plane.assign(65536, 0);
+  for (auto& plane : screen.planes) {
+    plane.assign(65536, 0);
+  }
   for (int y = 0; y < 350; ++y) {
     for (int x = 0; x < 640; ++x) {
       const int dx = x - 320;

@@ -98,7 +98,9 @@ class TerminalText : public testing::Test {
  protected:
   void use_terminal(const char* type) {
     int result = 0;
-    if (setupterm(type, STDOUT_FILENO, &result) != OK) GTEST_SKIP() << "no terminfo entry for " << type;
+    if (setupterm(type, STDOUT_FILENO, &result) != OK) {
+      GTEST_SKIP() << "no terminfo entry for " << type;
+    }
   }
 };
 

@@ -17,14 +17,18 @@ std::vector<std::string> default_menu_lines() {
   for (int entry = 0; entry < 104; ++entry) {
     lines.push_back("Prog Name ");
     lines.push_back("START ");
-    for (int line = 2; line <= 9; ++line) lines.push_back("line" + std::to_string(line) + " ");
+    for (int line = 2; line <= 9; ++line) {
+      lines.push_back("line" + std::to_string(line) + " ");
+    }
   }
   return lines;
 }
 
 std::string dos_text(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : lines) {
+    text += line + "\r\n";
+  }
   return text;
 }
 
@@ -48,7 +52,9 @@ std::vector<std::string> short_menu_lines() {
   std::vector<std::string> lines = {"Short menu"};
   for (const auto& [name, command] : {std::pair{"First", "first "}, std::pair{"Second", "second "}}) {
     lines.push_back(name);
-    for (int line = 1; line <= 9; ++line) lines.push_back(command + std::to_string(line));
+    for (int line = 1; line <= 9; ++line) {
+      lines.push_back(command + std::to_string(line));
+    }
   }
   return lines;
 }

@@ -187,7 +187,9 @@ class RefusedTableOutput : public Quilldex, public ::testing::WithParamInterface
 
 TEST_P(RefusedTableOutput, IsNeitherEmptiedNorMade) {
   directory_.write("T.DBF", GetParam().table);
-  if (GetParam().earlier_output) directory_.write("T.PRN", *GetParam().earlier_output);
+  if (GetParam().earlier_output) {
+    directory_.write("T.PRN", *GetParam().earlier_output);
+  }
   dos::ProgramEnd end = Run(to_the_finished_screen);
   EXPECT_EQ(end.exit_code, GetParam().exit_code);
   EXPECT_EQ(end.notice, GetParam().notice);
@@ -292,7 +294,9 @@ TEST_F(Quilldex, AfterARefusedDestinationThePathsAreEnteredAgain) {
 class QuilldexOnAFullDisk : public Quilldex {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+    if (!std::filesystem::exists("/dev/full")) {
+      GTEST_SKIP() << "no /dev/full on this host";
+    }
     std::filesystem::create_symlink("/dev/full", directory_.host_path("PEOPLE.PRN"));
   }
 };

@@ -1,7 +1,6 @@
 #include "zor/road_network.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cctype>
@@ -88,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MalformedFile>& info) {
       std::string name = info.param.description;
       for (char& character : name) {
-        if (!std::isalnum(static_cast<unsigned char>(character))) character = '_';
+        if (!std::isalnum(static_cast<unsigned char>(character))) {
+          character = '_';
+        }
       }
       return name;
     });
@@ -112,7 +113,9 @@ TEST(LoaderTest, UnreadableFileIsNotCalledMissing) {
   std::filesystem::permissions(program.directory.host_path("ZOR.DAT"), std::filesystem::perms::none);
   const dos::ProgramEnd end = program.run_program();
   EXPECT_EQ(end.exit_code, 1);
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 0000";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads a file of mode 0000";
+  }
   EXPECT_EQ(end.notice, "");
 }
 
