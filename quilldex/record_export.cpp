@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,30 +173,27 @@ int WriteText(OutputFile& output, const TextPlan& plan, const std::uint8_t* sour
 // The lines of a run of records, read and made by one of the formatting
 // threads.
 struct LineBlock {
+  static constexpr std::int32_t empty = -1;
+  // The number of the block made here, or `empty` once the writer has
+  // taken it (or is stopping).
+  std::atomic<std::int32_t> holds = empty;
   std::int32_t first = 0;  // the first record's number
   std::int32_t count = 0;
   std::int32_t whole = 0;  // the records read whole, whose lines are made
-  bool made = false;
   std::vector<std::uint8_t> records;
   std::vector<std::uint8_t> text;
 };
 
-// The table's records in blocks, numbered from 0 in record order. The
-// formatting threads take the blocks in turn; block n is made in slot
-// n % slots.size() once the writer has taken block n - slots.size() out of
-// it, and the writer takes them in order.
+// The table's records in blocks, numbered from 0 in record order. Block n
+// is made by thread n % threads in slot n % slots, and the writer takes
+// the blocks in order, each slot waiting for the other side alone.
 struct LineBlocks {
   const DbfTable& table;
   const TextPlan& line;
   std::int32_t records_per_block = 0;
   std::int32_t block_count = 0;
   std::vector<LineBlock> slots;
-  std::mutex lock;
-  std::condition_variable slot_freed;
-  std::condition_variable block_made;
-  std::int32_t next_to_make = 0;
-  std::int32_t next_to_write = 0;
-  bool stopping = false;
+  std::atomic<bool> stopping = false;
 };
 
 // Blocks of about this many bytes, of records or of text, whichever is more:
@@ -205,7 +201,18 @@ struct LineBlocks {
 // stay well inside the memory a conversion may take.
 constexpr std::size_t block_bytes = 128 * 1024;
 constexpr unsigned most_formatting_threads = 3;
-constexpr int slots_per_thread = 2;
+constexpr unsigned slots_per_thread = 2;
+
+LineBlock& SlotOf(LineBlocks& blocks, std::int32_t number) {
+  return blocks.slots[static_cast<std::size_t>(number) % blocks.slots.size()];
+}
+
+// Waits until the slot holds `wanted`.
+void WaitFor(const LineBlock& block, std::int32_t wanted) {
+  for (std::int32_t seen = block.holds.load(); seen != wanted; seen = block.holds.load()) {
+    block.holds.wait(seen);
+  }
+}
 
 void MakeBlock(LineBlocks& blocks, LineBlock& block, std::int32_t number) {
   const DbfTable& table = blocks.table;
@@ -219,23 +226,18 @@ void MakeBlock(LineBlocks& blocks, LineBlock& block, std::int32_t number) {
   }
 }
 
-// A formatting thread's work, until every block is taken or the writer
-// stops.
-void MakeBlocks(LineBlocks& blocks) {
-  const auto slot_count = static_cast<std::int32_t>(blocks.slots.size());
-  std::unique_lock hold(blocks.lock);
-  while (!blocks.stopping && blocks.next_to_make < blocks.block_count) {
-    std::int32_t number = blocks.next_to_make++;
-    blocks.slot_freed.wait(hold, [&] { return blocks.stopping || number - blocks.next_to_write < slot_count; });
+// A formatting thread's work: blocks `first`, first + `step` and so on,
+// until there are no more or the writer stops.
+void MakeBlocks(LineBlocks& blocks, std::int32_t first, std::int32_t step) {
+  for (std::int32_t number = first; number < blocks.block_count; number += step) {
+    LineBlock& block = SlotOf(blocks, number);
+    WaitFor(block, LineBlock::empty);
     if (blocks.stopping) {
       return;
     }
-    LineBlock& block = blocks.slots[static_cast<std::size_t>(number % slot_count)];
-    hold.unlock();
     MakeBlock(blocks, block, number);
-    hold.lock();
-    block.made = true;
-    blocks.block_made.notify_all();
+    block.holds = number;
+    block.holds.notify_all();
   }
 }
 
@@ -251,10 +253,8 @@ struct BlocksWritten {
 BlocksWritten WriteBlocks(Quilldex& program, LineBlocks& blocks) {
   std::size_t line_length = blocks.line.blank_text.size();
   for (std::int32_t number = 0; number < blocks.block_count; ++number) {
-    LineBlock& block = blocks.slots[static_cast<std::size_t>(number) % blocks.slots.size()];
-    std::unique_lock hold(blocks.lock);
-    blocks.block_made.wait(hold, [&] { return block.made; });
-    hold.unlock();
+    LineBlock& block = SlotOf(blocks, number);
+    WaitFor(block, number);
     if (block.whole > 0) {
       int result = dos::write_block(*program.Output.File, block.text.data(),
                                     static_cast<int>(static_cast<std::size_t>(block.whole) * line_length));
@@ -267,11 +267,8 @@ BlocksWritten WriteBlocks(Quilldex& program, LineBlocks& blocks) {
     if (block.whole < block.count) {
       return {dos::result::success, block.first + block.whole};
     }
-    hold.lock();
-    block.made = false;
-    ++blocks.next_to_write;
-    hold.unlock();
-    blocks.slot_freed.notify_all();
+    block.holds = LineBlock::empty;
+    block.holds.notify_all();
   }
   return {dos::result::success, blocks.table.RecordCount + 1};
 }
@@ -285,11 +282,11 @@ struct FormattingThreads {
   FormattingThreads(const FormattingThreads&) = delete;
   FormattingThreads& operator=(const FormattingThreads&) = delete;
   ~FormattingThreads() {
-    {
-      std::lock_guard hold(blocks.lock);
-      blocks.stopping = true;
+    blocks.stopping = true;
+    for (LineBlock& block : blocks.slots) {
+      block.holds = LineBlock::empty;
+      block.holds.notify_all();
     }
-    blocks.slot_freed.notify_all();
     for (std::thread& thread : threads) {
       thread.join();
     }
@@ -312,16 +309,17 @@ BlocksWritten ExportInBlocks(Quilldex& program, const TextPlan& line) {
       static_cast<std::size_t>(table.RecordCount)));
   auto block_count = static_cast<std::int32_t>((static_cast<std::int64_t>(table.RecordCount) + records_per_block - 1) /
                                                records_per_block);
-  LineBlocks blocks{table, line, records_per_block, block_count, {}, {}, {}, {}};
-  unsigned thread_count = FormattingThreadCount(blocks.block_count);
-  blocks.slots.resize(thread_count * slots_per_thread);
+  unsigned thread_count = FormattingThreadCount(block_count);
+  LineBlocks blocks{table, line, records_per_block, block_count,
+                    std::vector<LineBlock>(thread_count * slots_per_thread)};
   for (LineBlock& block : blocks.slots) {
-    block.records.resize(static_cast<std::size_t>(blocks.records_per_block) * table.RecordLength);
-    block.text.resize(static_cast<std::size_t>(blocks.records_per_block) * line_length);
+    block.records.resize(static_cast<std::size_t>(records_per_block) * table.RecordLength);
+    block.text.resize(static_cast<std::size_t>(records_per_block) * line_length);
   }
   FormattingThreads formatting(blocks);
   for (unsigned thread = 0; thread < thread_count; ++thread) {
-    formatting.threads.emplace_back(MakeBlocks, std::ref(blocks));
+    formatting.threads.emplace_back(MakeBlocks, std::ref(blocks), static_cast<std::int32_t>(thread),
+                                    static_cast<std::int32_t>(thread_count));
   }
   return WriteBlocks(program, blocks);
 }
