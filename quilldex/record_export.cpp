@@ -136,9 +136,9 @@ TextPlan LinePlanOf(const DbfTable& table) {
   return plan;
 }
 
-// Puts the planned text at `at`, where the caller has made room for it.
-void FillText(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source) {
-  std::memcpy(at, plan.blank_text.data(), plan.blank_text.size());
+// Copies the stored bytes into the planned text at `at`, which holds the
+// blank text already: the copies touch no other byte of it.
+void CopyFields(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source) {
   CopyEach<16>(at, plan.moves_by_piece[0], source);
   CopyEach<8>(at, plan.moves_by_piece[1], source);
   CopyEach<4>(at, plan.moves_by_piece[2], source);
@@ -153,9 +153,12 @@ void ShowMemoTexts(const TextPlan& plan, std::int32_t records) {
   if (plan.memo_texts.empty()) {
     return;
   }
+  std::string texts;
+  texts.reserve(plan.memo_texts.size() * static_cast<std::size_t>(records));
   for (std::int32_t shown = 0; shown < records; ++shown) {
-    dos::console_write(plan.memo_texts);
+    texts += plan.memo_texts;
   }
+  dos::console_write(texts);
 }
 
 // The room for the whole text is made first, so the buffer goes to the
@@ -164,7 +167,8 @@ int WriteText(OutputFile& output, const TextPlan& plan, const std::uint8_t* sour
   int result = dos::result::success;
   std::uint8_t* at = dos::reserve_block(*output.File, static_cast<int>(plan.blank_text.size()), result);
   if (at != nullptr) {
-    FillText(at, plan, source);
+    std::memcpy(at, plan.blank_text.data(), plan.blank_text.size());
+    CopyFields(at, plan, source);
     ShowMemoTexts(plan, 1);
   }
   return result;
@@ -221,8 +225,8 @@ void MakeBlock(LineBlocks& blocks, LineBlock& block, std::int32_t number) {
   block.count = std::min(blocks.records_per_block, table.RecordCount - block.first + 1);
   block.whole = ReadDbfRecords(table, block.first, block.count, block.records.data());
   for (std::int32_t record = 0; record < block.whole; ++record) {
-    FillText(block.text.data() + static_cast<std::size_t>(record) * line_length, blocks.line,
-             block.records.data() + static_cast<std::size_t>(record) * table.RecordLength);
+    CopyFields(block.text.data() + static_cast<std::size_t>(record) * line_length, blocks.line,
+               block.records.data() + static_cast<std::size_t>(record) * table.RecordLength);
   }
 }
 
@@ -312,9 +316,13 @@ BlocksWritten ExportInBlocks(Quilldex& program, const TextPlan& line) {
   unsigned thread_count = FormattingThreadCount(block_count);
   LineBlocks blocks{table, line, records_per_block, block_count,
                     std::vector<LineBlock>(thread_count * slots_per_thread)};
+  // Each slot's lines hold the blank text from the start; every block only
+  // copies the stored bytes over it.
   for (LineBlock& block : blocks.slots) {
     block.records.resize(static_cast<std::size_t>(records_per_block) * table.RecordLength);
-    block.text.resize(static_cast<std::size_t>(records_per_block) * line_length);
+    for (std::int32_t record = 0; record < records_per_block; ++record) {
+      block.text.insert(block.text.end(), line.blank_text.begin(), line.blank_text.end());
+    }
   }
   FormattingThreads formatting(blocks);
   for (unsigned thread = 0; thread < thread_count; ++thread) {
