@@ -99,9 +99,9 @@ void check_search(std::string_view mask, std::uint8_t attributes) {
   }
 }
 
-// The picker lists the plain files that the mask, without its blanks around
-// it and in capitals, finds, in the order of their names; Enter takes the
-// first.
+// The picker lists the plain files, read-only ones too, that the mask,
+// without its blanks around it and in capitals, finds, in the order of their
+// names; Enter takes the first.
 void check_picked_table(std::string_view mask, std::string_view destination) {
   quilldex::PickerState picker;
   quilldex::FatalError error;
@@ -115,7 +115,7 @@ void check_picked_table(std::string_view mask, std::string_view destination) {
           ? ""
           : canonical_mask.substr(first_character, canonical_mask.find_last_not_of(' ') - first_character + 1);
   for (const dos::FoundEntry& entry : search(quilldex::UpCaseText(trimmed), 0)) {
-    if ((entry.attributes & (dos::attribute::read_only | dos::attribute::hidden)) == 0) {
+    if ((entry.attributes & dos::attribute::hidden) == 0) {
       listed.push_back(entry.name);
     }
   }
@@ -133,7 +133,9 @@ void check_picked_table(std::string_view mask, std::string_view destination) {
   const std::string output = quilldex::OutputNameFor(destination, table);
   require(output.size() <= quilldex::path_length, "the output name keeps to a path's length");
   require(output.starts_with(destination.substr(0, quilldex::path_length)), "the output goes to the destination");
-  const std::string& name = listed.front();
+  // The output takes the table's name after its last backslash, a drive or
+  // a / before it included.
+  const std::string name = table.substr(table.find_last_of('\\') + 1);
   const std::size_t dot = name.find('.');
   const std::string base = dot == std::string::npos ? name : name.substr(0, dot + 1);
   if (destination.size() + base.size() + 3 <= quilldex::path_length) {
