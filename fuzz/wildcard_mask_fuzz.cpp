@@ -51,13 +51,6 @@ const fs::path& drive_root() {
   return root;
 }
 
-dos::PlatformSettings drive_settings() {
-  dos::PlatformSettings settings = fuzzing::scratch_settings();
-  settings.drive_directories = {{'C', drive_root().string()}};
-  settings.start_directory = drive_root().string();
-  return settings;
-}
-
 std::vector<dos::FoundEntry> search(std::string_view mask, std::uint8_t attributes) {
   std::vector<dos::FoundEntry> found;
   dos::FoundEntry entry;
@@ -150,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t line_end = std::min(input.find('\n'), input.size());
   const std::string_view mask = input.substr(0, line_end);
   const std::string_view destination = line_end < input.size() ? input.substr(line_end + 1) : "";
-  dos::HeadlessConsole console(drive_settings());
+  dos::HeadlessConsole console(fuzzing::drive_c_settings(drive_root()));
   console.type("\r\x1b");  // Enter takes the first table; Esc leaves the box of no files
   const dos::ProgramEnd end = console.run([&] {
     check_search(mask, 0);
