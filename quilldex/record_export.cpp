@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -325,9 +326,13 @@ BlocksWritten ExportInBlocks(Quilldex& program, const TextPlan& line) {
     }
   }
   FormattingThreads formatting(blocks);
-  for (unsigned thread = 0; thread < thread_count; ++thread) {
-    formatting.threads.emplace_back(MakeBlocks, std::ref(blocks), static_cast<std::int32_t>(thread),
-                                    static_cast<std::int32_t>(thread_count));
+  try {
+    for (unsigned thread = 0; thread < thread_count; ++thread) {
+      formatting.threads.emplace_back(MakeBlocks, std::ref(blocks), static_cast<std::int32_t>(thread),
+                                      static_cast<std::int32_t>(thread_count));
+    }
+  } catch (const std::system_error&) {
+    return {dos::result::success, 1};  // without all its threads, every record is fetched one by one
   }
   return WriteBlocks(program, blocks);
 }
