@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_file.h"
-#include "console/conventional_memory.h"
-#include "console/directories.h"
-#include "console/result_codes.h"
-#include "console/text_stream.h"
+#include "console/dos/byte_file.h"
+#include "console/dos/conventional_memory.h"
+#include "console/dos/directories.h"
+#include "console/dos/result_codes.h"
+#include "console/dos/text_stream.h"
 
 namespace dos {
 

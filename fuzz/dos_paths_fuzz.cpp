@@ -17,9 +17,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "console/dos_paths.h"
-#include "console/headless.h"
-#include "console/platform_state.h"
+#include "console/dos/dos_paths.h"
+#include "console/platform/headless.h"
+#include "console/platform/platform_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/directories.h"
-#include "console/dos_paths.h"
-#include "console/headless.h"
-#include "console/platform_state.h"
+#include "console/dos/directories.h"
+#include "console/dos/dos_paths.h"
+#include "console/platform/headless.h"
+#include "console/platform/platform_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 #include "quilldex/file_picker.h"
