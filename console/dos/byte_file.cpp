@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/dos/dos_paths.h"
+#include "console/dos/dos_state.h"
 #include "console/dos/host_files.h"
 #include "console/dos/result_codes.h"
-#include "console/platform/platform_state.h"
 #include "host/shared_folders.h"
 
 namespace dos {
@@ -268,7 +268,7 @@ void ByteFileCloser::operator()(ByteFile* file) const { delete file; }
 namespace {
 
 ByteFileHandle open_host_file(std::string_view name, LastComponent last, int flags, int& result_code) {
-  ResolvedPath path = resolve_dos_path(platform(), name, last);
+  ResolvedPath path = resolve_dos_path(dos_state(), name, last);
   result_code = path.result;
   if (result_code != 0) {
     return nullptr;
@@ -292,8 +292,8 @@ ByteFileHandle open_host_file(std::string_view name, LastComponent last, int fla
 
 // Files are also used by tools that run no program on the console.
 void count_file_work() {
-  if (platform_installed()) {
-    note_work(platform());
+  if (dos_installed()) {
+    dos_state().work_done();
   }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/platform/platform_state.h"
+#include "console/dos/dos_state.h"
 
 namespace dos {
 namespace {
@@ -30,8 +30,8 @@ void MemoryBlock::release() {
   if (!bytes_) {
     return;
   }
-  if (platform_installed()) {
-    std::size_t& in_use = platform().memory_in_use;
+  if (dos_installed()) {
+    std::size_t& in_use = dos_state().memory_in_use;
     in_use -= std::min(in_use, memory_cost(size_));
   }
   bytes_.reset();
@@ -45,14 +45,14 @@ MemoryBlock allocate(std::size_t bytes) {
   }
   block.bytes_ = std::make_unique<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
   block.size_ = bytes;
-  platform().memory_in_use += memory_cost(bytes);
+  dos_state().memory_in_use += memory_cost(bytes);
   return block;
 }
 
 void free(MemoryBlock& block) { block.release(); }
 
 std::size_t largest_free_block() {
-  const PlatformState& state = platform();
+  const DosState& state = dos_state();
   return state.settings.memory_bytes - std::min(state.settings.memory_bytes, state.memory_in_use);
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/dos/dos_paths.h"
+#include "console/dos/dos_state.h"
 #include "console/dos/host_files.h"
 #include "console/dos/result_codes.h"
-#include "console/platform/platform_state.h"
 #include "host/write_permission.h"
 
 namespace dos {
@@ -24,9 +24,7 @@ bool is_directory(const std::string& host_path) {
   return ::stat(host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool is_drive_mapped(const PlatformState& state, char drive) {
-  return state.settings.drive_directories.contains(drive);
-}
+bool is_drive_mapped(const DosState& state, char drive) { return state.settings.drive_directories.contains(drive); }
 
 // A name or pattern in the 11 characters of a directory entry: the base
 // padded to 8, the extension to 3, "*" filling its part with "?".
@@ -94,7 +92,7 @@ bool wanted_by_search(std::uint8_t attributes, std::uint8_t search_attributes) {
 }  // namespace
 
 int delete_file(std::string_view name) {
-  ResolvedPath path = resolve_dos_path(platform(), name, LastComponent::must_exist);
+  ResolvedPath path = resolve_dos_path(dos_state(), name, LastComponent::must_exist);
   if (path.result != 0) {
     return path.result;
   }
@@ -102,11 +100,11 @@ int delete_file(std::string_view name) {
 }
 
 int rename_file(std::string_view from, std::string_view to) {
-  ResolvedPath source = resolve_dos_path(platform(), from, LastComponent::must_exist);
+  ResolvedPath source = resolve_dos_path(dos_state(), from, LastComponent::must_exist);
   if (source.result != 0) {
     return source.result;
   }
-  ResolvedPath target = resolve_dos_path(platform(), to, LastComponent::may_be_new);
+  ResolvedPath target = resolve_dos_path(dos_state(), to, LastComponent::may_be_new);
   if (target.result != 0) {
     return target.result;
   }
@@ -117,7 +115,7 @@ int rename_file(std::string_view from, std::string_view to) {
 }
 
 std::string current_directory(int drive) {
-  const PlatformState& state = platform();
+  const DosState& state = dos_state();
   char letter = drive == 0 ? state.current_drive : static_cast<char>('A' + drive - 1);
   if (!is_drive_mapped(state, letter)) {
     return {};
@@ -130,7 +128,7 @@ std::string current_directory(int drive) {
 }
 
 std::string host_path_of(std::string_view name, int& result_code) {
-  ResolvedPath path = resolve_dos_path(platform(), name, LastComponent::must_exist);
+  ResolvedPath path = resolve_dos_path(dos_state(), name, LastComponent::must_exist);
   result_code = path.result;
   return path.result == 0 ? path.host_path : std::string{};
 }
@@ -139,7 +137,7 @@ std::string dos_path_of_host_folder(const std::string& host_folder) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path folder = fs::weakly_canonical(host_folder, error);
-  for (const auto& [drive, root] : platform().settings.drive_directories) {
+  for (const auto& [drive, root] : dos_state().settings.drive_directories) {
     const fs::path below_root = folder.lexically_relative(fs::weakly_canonical(root, error));
     if (below_root.empty() || *below_root.begin() == "..") {
       continue;
@@ -156,7 +154,7 @@ std::string dos_path_of_host_folder(const std::string& host_folder) {
 }
 
 int change_directory(std::string_view path) {
-  PlatformState& state = platform();
+  DosState& state = dos_state();
   if (path.empty()) {
     return 0;
   }
@@ -182,7 +180,7 @@ int change_directory(std::string_view path) {
 }
 
 int find_first(std::string_view mask, std::uint8_t search_attributes, FoundEntry& found) {
-  PlatformState& state = platform();
+  DosState& state = dos_state();
   state.search = {};
   std::size_t split = mask.find_last_of("\\/:");
   std::string_view directory = split == std::string_view::npos ? std::string_view{} : mask.substr(0, split + 1);
@@ -205,7 +203,7 @@ int find_first(std::string_view mask, std::uint8_t search_attributes, FoundEntry
 }
 
 int find_next(FoundEntry& found) {
-  DirectorySearch& search = platform().search;
+  DirectorySearch& search = dos_state().search;
   if (search.next >= search.matches.size()) {
     return result::no_more_files;
   }

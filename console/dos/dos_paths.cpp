@@ -156,7 +156,7 @@ std::string host_path_of(const std::string& drive_root, const std::vector<std::s
   return path;
 }
 
-ResolvedPath resolve_dos_path(const PlatformState& state, std::string_view path, LastComponent last) {
+ResolvedPath resolve_dos_path(const DosState& state, std::string_view path, LastComponent last) {
   ResolvedPath resolved;
   resolved.drive = state.current_drive;
   if (state.settings.names_are_host_paths) {

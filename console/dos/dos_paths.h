@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/platform_state.h"
+#include "console/dos/dos_state.h"
 
 namespace dos {
 
@@ -31,7 +31,7 @@ struct ResolvedPath {
   std::string host_path;
 };
 
-ResolvedPath resolve_dos_path(const PlatformState& state, std::string_view path, LastComponent last);
+ResolvedPath resolve_dos_path(const DosState& state, std::string_view path, LastComponent last);
 
 // The DOS form ("\DIR\SUB", empty for the root) of host directories below
 // a drive's root.

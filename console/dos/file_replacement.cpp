@@ -8,7 +8,7 @@
 namespace dos {
 
 int replace_text_file(std::string_view name, std::string_view text) {
-  ResolvedPath path = resolve_dos_path(platform(), name, LastComponent::may_be_new);
+  ResolvedPath path = resolve_dos_path(dos_state(), name, LastComponent::may_be_new);
   if (path.result != 0) {
     return path.result;
   }

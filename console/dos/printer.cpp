@@ -7,6 +7,17 @@
 #include "print_path/printer_setting.h"
 
 namespace dos {
+
+struct PrinterSetup {
+  std::variant<print_path::PrinterTarget, print_path::SettingError> target;
+  // Kept for the job that follows, so that the printer sees no empty job.
+  std::unique_ptr<print_path::PrinterConnection> kept_connection;
+};
+
+// Here, where a PrinterSetup is whole.
+DosState::DosState() = default;
+DosState::~DosState() = default;
+
 namespace {
 
 class PathPrinter final : public PrinterDevice {
@@ -35,18 +46,17 @@ class CapturePrinter final : public PrinterDevice {
   PrinterCapture& capture_;
 };
 
-// The setting as parsed at start; a bad one is said again at each use.
-const print_path::PrinterTarget* target_of(const PlatformState& state) {
-  if (const auto* error = std::get_if<print_path::SettingError>(&state.printer_target)) {
+const print_path::PrinterTarget* target_of(const DosState& state) {
+  if (const auto* error = std::get_if<print_path::SettingError>(&state.printer->target)) {
     print_path::note_printer_message(error->line);
     return nullptr;
   }
-  return &std::get<print_path::PrinterTarget>(state.printer_target);
+  return &std::get<print_path::PrinterTarget>(state.printer->target);
 }
 
-std::unique_ptr<print_path::PrinterConnection> open_connection(PlatformState& state) {
-  if (state.kept_printer_connection) {
-    return std::move(state.kept_printer_connection);
+std::unique_ptr<print_path::PrinterConnection> open_connection(DosState& state) {
+  if (state.printer->kept_connection) {
+    return std::move(state.printer->kept_connection);
   }
   const print_path::PrinterTarget* target = target_of(state);
   if (target == nullptr) {
@@ -61,14 +71,15 @@ std::unique_ptr<print_path::PrinterConnection> open_connection(PlatformState& st
 
 }  // namespace
 
-void start_printer(PlatformState& state) {
-  state.printer_target = print_path::parse_printer_setting(state.settings.lpt1);
+void start_printer(DosState& state) {
+  state.printer = std::make_unique<PrinterSetup>();
+  state.printer->target = print_path::parse_printer_setting(state.settings.lpt1);
 }
 
-std::unique_ptr<PrinterDevice> connect_printer(PlatformState& state) {
+std::unique_ptr<PrinterDevice> connect_printer(DosState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) {
-    PrinterCapture* capture = state.backend->captured_printer();
+    PrinterCapture* capture = state.printer_capture;
     if (capture == nullptr) {
       return nullptr;
     }
@@ -81,18 +92,18 @@ std::unique_ptr<PrinterDevice> connect_printer(PlatformState& state) {
   return std::make_unique<PathPrinter>(std::move(connection));
 }
 
-bool printer_ready(PlatformState& state) {
+bool printer_ready(DosState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) {
-    return state.backend->captured_printer() != nullptr;
+    return state.printer_capture != nullptr;
   }
   const print_path::PrinterTarget* target = target_of(state);
   if (target == nullptr) {
     return false;
   }
   if (target->kind == print_path::PrinterKind::network) {
-    state.kept_printer_connection = open_connection(state);
-    return state.kept_printer_connection != nullptr;
+    state.printer->kept_connection = open_connection(state);
+    return state.printer->kept_connection != nullptr;
   }
   const std::string problem = print_path::printer_target_problem(*target, state.settings.printer_write_deadline);
   if (!problem.empty()) {

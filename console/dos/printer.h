@@ -8,9 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/platform_state.h"
+#include "console/dos/dos_state.h"
 
 namespace dos {
+
+// Takes the printer's bytes when the settings name no printer target.
+class PrinterCapture {
+ public:
+  virtual ~PrinterCapture() = default;
+  // Keeps the bytes; never fails.
+  virtual void receive(std::string_view bytes) = 0;
+};
 
 class PrinterDevice {
  public:
@@ -23,14 +31,14 @@ class PrinterDevice {
 
 // Parses the DOS_LPT1 setting once, for every job and readiness check of
 // the run.
-void start_printer(PlatformState& state);
+void start_printer(DosState& state);
 
 // Nothing when no printer is set or the target cannot be reached; why is
 // kept among the printer messages.
-std::unique_ptr<PrinterDevice> connect_printer(PlatformState& state);
+std::unique_ptr<PrinterDevice> connect_printer(DosState& state);
 // Whether a job could start now. A network printer's check opens the
 // connection that the next job then uses, so that no empty job reaches it.
-bool printer_ready(PlatformState& state);
+bool printer_ready(DosState& state);
 
 // What the printer left for the user since the last call, one line each:
 // why a job failed (no such folder, connection refused, unknown host,

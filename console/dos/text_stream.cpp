@@ -10,11 +10,11 @@
 #include <cstdarg>
 
 #include "console/dos/dos_paths.h"
+#include "console/dos/dos_state.h"
 #include "console/dos/host_files.h"
 #include "console/dos/printer.h"
 #include "console/dos/result_codes.h"
 #include "console/dos/text_formatting.h"
-#include "console/platform/platform_state.h"
 #include "host/shared_folders.h"
 
 namespace dos {
@@ -151,7 +151,7 @@ void skip_blanks(TextStream& stream) {
 }  // namespace
 
 TextStreamHandle open_text(std::string_view name, std::string_view mode, int& result_code) {
-  PlatformState& state = platform();
+  DosState& state = dos_state();
   bool writing = mode == "w";
   if (writing && is_printer_name(name)) {
     std::unique_ptr<PrinterDevice> printer = connect_printer(state);

@@ -76,21 +76,21 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
 
 namespace {
 
-HeadlessBackend& headless_backend() { return static_cast<HeadlessBackend&>(*platform().backend); }
+HeadlessBackend& headless_backend() { return static_cast<HeadlessBackend&>(*platform().screen.backend); }
 
 }  // namespace
 
 HeadlessConsole::HeadlessConsole(PlatformSettings settings, HeadlessPrinter printer) {
   auto state = std::make_unique<PlatformState>();
-  state->settings = std::move(settings);
+  state->dos.settings = std::move(settings);
   auto backend = std::make_unique<HeadlessBackend>();
   backend->captures_printer = printer == HeadlessPrinter::captured;
   if (printer != HeadlessPrinter::from_settings) {
-    state->settings.lpt1.clear();
+    state->dos.settings.lpt1.clear();
   }
-  state->backend = std::move(backend);
-  start_file_system(*state);
-  start_printer(*state);
+  state->screen.backend = std::move(backend);
+  start_file_system(state->dos);
+  start_printer(state->dos);
   previous_ = install_platform(std::move(state));
 }
 
@@ -123,18 +123,20 @@ ProgramEnd HeadlessConsole::run(const std::function<void()>& program) {
   return {0, false, {}};
 }
 
-std::string HeadlessConsole::row_bytes(int row) const { return row_of_screen(up_to_date_screen(platform()), row); }
+std::string HeadlessConsole::row_bytes(int row) const {
+  return row_of_screen(up_to_date_screen(platform().screen), row);
+}
 
 std::string HeadlessConsole::row_text(int row) const { return utf8_of_code_page_437(row_bytes(row)); }
 
-std::string HeadlessConsole::screen_text() const { return screen_as_text(up_to_date_screen(platform())); }
+std::string HeadlessConsole::screen_text() const { return screen_as_text(up_to_date_screen(platform().screen)); }
 
 std::uint8_t HeadlessConsole::character_at(int column, int row) const {
-  return up_to_date_screen(platform()).cells[cell_offset(column, row)];
+  return up_to_date_screen(platform().screen).cells[cell_offset(column, row)];
 }
 
 std::uint8_t HeadlessConsole::attribute_at(int column, int row) const {
-  return up_to_date_screen(platform()).cells[cell_offset(column, row) + 1];
+  return up_to_date_screen(platform().screen).cells[cell_offset(column, row) + 1];
 }
 
 std::uint64_t HeadlessConsole::polls() const { return headless_backend().polls; }

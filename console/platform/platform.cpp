@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "console/dos/printer.h"
 #include "console/platform/platform_state.h"
@@ -31,16 +32,16 @@ enum class RunKind { program, command };
     std::exit(bad_setting_exit_code);
   }
   auto state = std::make_unique<PlatformState>();
-  state->settings = reading.settings;
-  state->settings.names_are_host_paths = kind == RunKind::command;
-  start_file_system(*state);
-  start_printer(*state);
+  state->dos.settings = reading.settings;
+  state->dos.settings.names_are_host_paths = kind == RunKind::command;
+  start_file_system(state->dos);
+  start_printer(state->dos);
   try {
     if (kind == RunKind::command) {
-      state->backend = make_command_backend();
+      state->screen.backend = make_command_backend();
     } else {
-      state->backend =
-          ::isatty(STDIN_FILENO) ? make_terminal_backend(state->settings) : make_piped_backend(state->settings);
+      state->screen.backend =
+          ::isatty(STDIN_FILENO) ? make_terminal_backend(state->dos.settings) : make_piped_backend(state->dos.settings);
     }
   } catch (const TerminalUnusable& unusable) {
     std::fprintf(stderr, "%s: %s\n", program_name(), unusable.reason.c_str());
@@ -52,12 +53,23 @@ enum class RunKind { program, command };
   } catch (const InputEnded&) {
     PlatformState& current = platform();
     std::string notice = std::string(program_name()) + ": the keyboard input ended while the program waited for a key";
-    current.backend->end_program(up_to_date_screen(current), input_ended_exit_code, notice);
+    current.screen.backend->end_program(up_to_date_screen(current.screen), input_ended_exit_code, notice);
   }
   exit_program(0);
 }
 
 }  // namespace
+
+void exit_program(int code) { exit_program(code, {}); }
+
+void exit_program(int code, std::string_view notice) {
+  PlatformState& state = platform();
+  for (auto& [file, flush] : state.dos.open_file_flushers) {
+    flush();
+  }
+  state.screen.backend->end_program(up_to_date_screen(state.screen), code, notice);
+  std::abort();  // a backend never returns from the end of the program
+}
 
 void run_dos_program(void (*program)()) { run(program, RunKind::program); }
 

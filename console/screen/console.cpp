@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/dos/text_formatting.h"
-#include "console/platform/platform_state.h"
+#include "console/screen/screen_state.h"
 
 namespace dos {
 namespace {
@@ -17,19 +17,19 @@ constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t end_of_file_key = 26;  // Ctrl-Z
 
-void put_cell(PlatformState& state, int column, int row, std::uint8_t character) {
+void put_cell(ScreenState& state, int column, int row, std::uint8_t character) {
   std::size_t offset = cell_offset(column, row);
   state.screen.cells[offset] = character;
   state.screen.cells[offset + 1] = state.attribute;
 }
 
-void blank_cells(PlatformState& state, int row, int from_column, int to_column) {
+void blank_cells(ScreenState& state, int row, int from_column, int to_column) {
   for (int column = from_column; column <= to_column; ++column) {
     put_cell(state, column, row, blank);
   }
 }
 
-void copy_row(PlatformState& state, int from_row, int to_row) {
+void copy_row(ScreenState& state, int from_row, int to_row) {
   const TextWindow& window = state.window;
   std::size_t width = static_cast<std::size_t>(window.right - window.left + 1) * 2;
   auto from = state.screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_offset(window.left, from_row));
@@ -41,7 +41,7 @@ int window_height(const TextWindow& window) { return window.bottom - window.top 
 
 // Scrolls the window up by `rows` rows at once; the rows that come in at
 // the bottom are blank.
-void scroll_window_up(PlatformState& state, int rows) {
+void scroll_window_up(ScreenState& state, int rows) {
   const TextWindow& window = state.window;
   rows = std::min(rows, window_height(window));
   if (window_width(window) == screen_columns) {
@@ -60,7 +60,7 @@ void scroll_window_up(PlatformState& state, int rows) {
   }
 }
 
-void next_row(PlatformState& state) {
+void next_row(ScreenState& state) {
   if (state.cursor_row < window_height(state.window)) {
     ++state.cursor_row;
   } else {
@@ -77,7 +77,7 @@ bool is_control(std::uint8_t character) {
 // character. Text that would scroll the window past the bottom scrolls it
 // once by as many rows, and what scrolls out at the top is not placed: the
 // cells come out as if each character had been written on its own.
-void place_characters(PlatformState& state, int window_column, int window_row, std::string_view characters) {
+void place_characters(ScreenState& state, int window_column, int window_row, std::string_view characters) {
   auto cell = state.screen.cells.begin() + static_cast<std::ptrdiff_t>(cell_offset(state.window.left + window_column,
                                                                                    state.window.top + window_row));
   for (char character : characters) {
@@ -86,7 +86,7 @@ void place_characters(PlatformState& state, int window_column, int window_row, s
   }
 }
 
-void write_run(PlatformState& state, std::string_view run) {
+void write_run(ScreenState& state, std::string_view run) {
   const int width = window_width(state.window);
   if (static_cast<std::size_t>(state.cursor_column - 1) + run.size() < static_cast<std::size_t>(width)) {
     // The common case: the run ends inside the cursor's row.
@@ -117,7 +117,7 @@ void write_run(PlatformState& state, std::string_view run) {
   state.cursor_column = static_cast<int>(end % width) + 1;
 }
 
-void write_control(PlatformState& state, std::uint8_t character) {
+void write_control(ScreenState& state, std::uint8_t character) {
   switch (character) {
     case bell:
       state.backend->sound_bell();
@@ -144,7 +144,7 @@ std::size_t plain_length(std::string_view text) {
 }
 
 // `plain` is the plain length of `text`.
-void write_text(PlatformState& state, std::string_view text, std::size_t plain) {
+void write_text(ScreenState& state, std::string_view text, std::size_t plain) {
   for (;;) {
     if (plain > 0) {
       write_run(state, text.substr(0, plain));
@@ -161,7 +161,7 @@ void write_text(PlatformState& state, std::string_view text, std::size_t plain) 
 // Plain text written one piece after another is held back and placed as one
 // run, so that it scrolls the window once rather than once a row; the held
 // text is placed before anything else looks at or changes the console.
-bool hold_text(PlatformState& state, std::string_view text) {
+bool hold_text(ScreenState& state, std::string_view text) {
   if (state.held_length + text.size() > state.held_text.size()) {
     return false;
   }
@@ -170,7 +170,7 @@ bool hold_text(PlatformState& state, std::string_view text) {
   return true;
 }
 
-void place_held_text(PlatformState& state) {
+void place_held_text(ScreenState& state) {
   if (state.held_length == 0) {
     return;
   }
@@ -180,15 +180,15 @@ void place_held_text(PlatformState& state) {
 
 // The platform, with the held text placed: every console operation but a
 // plain write starts here.
-PlatformState& console_state() {
-  PlatformState& state = platform();
+ScreenState& console_state() {
+  ScreenState& state = screen_state();
   place_held_text(state);
   return state;
 }
 
 // The first key the keyboard holds, with print-screen requests handled on
 // the way: they never reach the program.
-std::optional<DosKey> poll_program_key(PlatformState& state) {
+std::optional<DosKey> poll_program_key(ScreenState& state) {
   while (std::optional<DosKey> key = state.backend->poll_key()) {
     if (key->kind != DosKey::Kind::print_screen) {
       return key;
@@ -198,7 +198,7 @@ std::optional<DosKey> poll_program_key(PlatformState& state) {
   return std::nullopt;
 }
 
-DosKey wait_program_key(PlatformState& state) {
+DosKey wait_program_key(ScreenState& state) {
   for (;;) {
     DosKey key = state.backend->wait_key();
     if (key.kind != DosKey::Kind::print_screen) {
@@ -208,7 +208,7 @@ DosKey wait_program_key(PlatformState& state) {
   }
 }
 
-void present(PlatformState& state) { state.backend->present(up_to_date_screen(state)); }
+void present(ScreenState& state) { state.backend->present(up_to_date_screen(state)); }
 
 void erase_last_character(std::string& line) {
   line.pop_back();
@@ -221,16 +221,16 @@ void set_window(int left, int top, int right, int bottom) {
   if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left || bottom < top) {
     return;
   }
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   state.window = {left, top, right, bottom};
   state.cursor_column = 1;
   state.cursor_row = 1;
 }
 
-TextWindow current_window() { return platform().window; }
+TextWindow current_window() { return screen_state().window; }
 
 void clear_window() {
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   for (int row = state.window.top; row <= state.window.bottom; ++row) {
     blank_cells(state, row, state.window.left, state.window.right);
   }
@@ -240,13 +240,13 @@ void clear_window() {
 }
 
 void clear_to_end_of_line() {
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   blank_cells(state, state.window.top + state.cursor_row - 1, state.window.left + state.cursor_column - 1,
               state.window.right);
 }
 
 void move_cursor(int column, int row) {
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   if (column < 1 || row < 1 || column > window_width(state.window) || row > window_height(state.window)) {
     return;
   }
@@ -258,7 +258,7 @@ int cursor_column() { return console_state().cursor_column; }
 int cursor_row() { return console_state().cursor_row; }
 
 void insert_line() {
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   int cursor_screen_row = state.window.top + state.cursor_row - 1;
   for (int row = state.window.bottom; row > cursor_screen_row; --row) {
     copy_row(state, row - 1, row);
@@ -267,17 +267,17 @@ void insert_line() {
 }
 
 void set_text_colour(int colour) {
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   auto blink = static_cast<std::uint8_t>((colour & 0x10) << 3);
   state.attribute = static_cast<std::uint8_t>((state.attribute & 0x70) | (colour & 0x0F) | blink);
 }
 
 void set_text_background(int colour) {
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   state.attribute = static_cast<std::uint8_t>((state.attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
-std::uint8_t text_attribute() { return platform().attribute; }
+std::uint8_t text_attribute() { return screen_state().attribute; }
 void set_text_attribute(std::uint8_t attribute) { console_state().attribute = attribute; }
 
 void console_print(const char* format, ...) {
@@ -288,7 +288,7 @@ void console_print(const char* format, ...) {
 }
 
 void console_write(std::string_view text) {
-  PlatformState& state = platform();
+  ScreenState& state = screen_state();
   std::size_t plain = plain_length(text);
   if (plain != text.size() || !hold_text(state, text)) {
     place_held_text(state);
@@ -298,7 +298,7 @@ void console_write(std::string_view text) {
 }
 
 int read_key() {
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   if (state.pending_scan_code >= 0) {
     int scan = state.pending_scan_code;
     state.pending_scan_code = -1;
@@ -316,7 +316,7 @@ int read_key() {
 }
 
 bool key_pending() {
-  PlatformState& state = platform();
+  ScreenState& state = screen_state();
   if (state.pending_scan_code >= 0 || state.lookahead) {
     return true;
   }
@@ -369,10 +369,10 @@ std::span<std::uint8_t, video_memory_bytes> video_memory() { return console_stat
 
 int video_mode() { return 3; }
 
-std::uint16_t cursor_shape() { return platform().cursor_shape; }
+std::uint16_t cursor_shape() { return screen_state().cursor_shape; }
 
 void set_cursor_shape(std::uint16_t shape) {
-  PlatformState& state = console_state();
+  ScreenState& state = console_state();
   state.cursor_shape = shape;
   state.screen.cursor_visible = (shape & 0x2000) == 0;
   state.backend->show_cursor_shape(shape);
@@ -382,7 +382,17 @@ void set_mode_control(int value) { console_state().screen.blinking = value != 9;
 
 void sound_bell() { console_state().backend->sound_bell(); }
 
-ScreenImage& up_to_date_screen(PlatformState& state) {
+void present_if_due(ScreenState& state) {
+  state.work_calls_since_clock = 0;
+  auto now = std::chrono::steady_clock::now();
+  if (now < state.redraw_due) {
+    return;
+  }
+  state.redraw_due = now + redraw_interval;
+  state.backend->present_during_work(up_to_date_screen(state));
+}
+
+ScreenImage& up_to_date_screen(ScreenState& state) {
   place_held_text(state);
   state.screen.cursor_column = state.window.left + state.cursor_column - 1;
   state.screen.cursor_row = state.window.top + state.cursor_row - 1;

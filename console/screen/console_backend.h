@@ -16,6 +16,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/dos/printer.h"
 #include "console/screen/key_decoder.h"
 #include "console/screen/screen_image.h"
 
@@ -23,14 +24,6 @@ namespace dos {
 
 // Thrown when the keyboard input has ended and no key can come any more.
 struct InputEnded {};
-
-// Takes the printer's bytes when the settings name no printer target.
-class PrinterCapture {
- public:
-  virtual ~PrinterCapture() = default;
-  // Keeps the bytes; never fails.
-  virtual void receive(std::string_view bytes) = 0;
-};
 
 class ConsoleBackend {
  public:
