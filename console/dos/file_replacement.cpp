@@ -2,7 +2,7 @@
 
 #include "console/dos/dos_paths.h"
 #include "console/dos/host_files.h"
-#include "console/dos/text_formatting.h"
+#include "console/dos/line_ends.h"
 #include "host/file_replacement.h"
 
 namespace dos {

@@ -12,9 +12,10 @@
 #include "console/dos/dos_paths.h"
 #include "console/dos/dos_state.h"
 #include "console/dos/host_files.h"
+#include "console/dos/line_ends.h"
 #include "console/dos/printer.h"
 #include "console/dos/result_codes.h"
-#include "console/dos/text_formatting.h"
+#include "host/formatted_text.h"
 #include "host/shared_folders.h"
 
 namespace dos {
@@ -240,7 +241,7 @@ int scan(TextStream& stream, const char* format, int& value) {
 void print(TextStream& stream, const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  stream.write(format_arguments(format, arguments));
+  stream.write(host::format_arguments(format, arguments));
   va_end(arguments);
 }
 

@@ -30,7 +30,6 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
   std::uint64_t polls = 0;
   int bells = 0;
   int print_screen_requests = 0;
-  bool captures_printer = true;
   std::string printer_bytes;
   std::uint16_t shown_cursor_shape = 0x0607;
 
@@ -60,7 +59,6 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
   void show_cursor_shape(std::uint16_t shape) override { shown_cursor_shape = shape; }
   void sound_bell() override { ++bells; }
   void request_print_screen(const ScreenImage&) override { ++print_screen_requests; }
-  PrinterCapture* captured_printer() override { return captures_printer ? this : nullptr; }
   [[noreturn]] void end_program(const ScreenImage&, int exit_code, std::string_view notice) override {
     throw ProgramExit{exit_code, std::string(notice)};
   }
@@ -84,7 +82,7 @@ HeadlessConsole::HeadlessConsole(PlatformSettings settings, HeadlessPrinter prin
   auto state = std::make_unique<PlatformState>();
   state->dos.settings = std::move(settings);
   auto backend = std::make_unique<HeadlessBackend>();
-  backend->captures_printer = printer == HeadlessPrinter::captured;
+  state->dos.printer_capture = printer == HeadlessPrinter::captured ? backend.get() : nullptr;
   if (printer != HeadlessPrinter::from_settings) {
     state->dos.settings.lpt1.clear();
   }

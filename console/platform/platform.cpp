@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "console/dos/end_notices.h"
 #include "console/dos/printer.h"
 #include "console/platform/platform_state.h"
 #include "console/screen/piped_backend.h"
@@ -18,6 +19,14 @@ namespace dos {
 namespace {
 
 const char* program_name() { return program_invocation_short_name; }
+
+// The last screen stays, then the notice and what else the run leaves for
+// the user goes to standard error.
+[[noreturn]] void end_run(PlatformState& state, int code, std::string_view notice) {
+  state.screen.backend->end_program(up_to_date_screen(state.screen), code, notice);
+  write_end_notices(notice);
+  std::_Exit(code);
+}
 
 enum class RunKind { program, command };
 
@@ -40,8 +49,8 @@ enum class RunKind { program, command };
     if (kind == RunKind::command) {
       state->screen.backend = make_command_backend();
     } else {
-      state->screen.backend =
-          ::isatty(STDIN_FILENO) ? make_terminal_backend(state->dos.settings) : make_piped_backend(state->dos.settings);
+      state->screen.backend = ::isatty(STDIN_FILENO) ? make_terminal_backend(state->dos.settings.poll_cost_us)
+                                                     : make_piped_backend(state->dos.settings.poll_cost_us);
     }
   } catch (const TerminalUnusable& unusable) {
     std::fprintf(stderr, "%s: %s\n", program_name(), unusable.reason.c_str());
@@ -51,9 +60,8 @@ enum class RunKind { program, command };
   try {
     program();
   } catch (const InputEnded&) {
-    PlatformState& current = platform();
     std::string notice = std::string(program_name()) + ": the keyboard input ended while the program waited for a key";
-    current.screen.backend->end_program(up_to_date_screen(current.screen), input_ended_exit_code, notice);
+    end_run(platform(), input_ended_exit_code, notice);
   }
   exit_program(0);
 }
@@ -67,8 +75,7 @@ void exit_program(int code, std::string_view notice) {
   for (auto& [file, flush] : state.dos.open_file_flushers) {
     flush();
   }
-  state.screen.backend->end_program(up_to_date_screen(state.screen), code, notice);
-  std::abort();  // a backend never returns from the end of the program
+  end_run(state, code, notice);
 }
 
 void run_dos_program(void (*program)()) { run(program, RunKind::program); }

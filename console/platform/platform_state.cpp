@@ -10,7 +10,6 @@ std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> s
   if (installed) {
     ScreenState& screen = installed->screen;
     installed->dos.work_done = [&screen] { note_work(screen); };
-    installed->dos.printer_capture = screen.backend ? screen.backend->captured_printer() : nullptr;
   }
   return state;
 }

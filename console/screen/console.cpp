@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "console/dos/text_formatting.h"
 #include "console/screen/screen_state.h"
+#include "host/formatted_text.h"
 
 namespace dos {
 namespace {
@@ -283,7 +283,7 @@ void set_text_attribute(std::uint8_t attribute) { console_state().attribute = at
 void console_print(const char* format, ...) {
   std::va_list arguments;
   va_start(arguments, format);
-  console_write(format_arguments(format, arguments));
+  console_write(host::format_arguments(format, arguments));
   va_end(arguments);
 }
 

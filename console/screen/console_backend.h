@@ -7,16 +7,16 @@
 // input has ended, poll_key or wait_key throws InputEnded through the
 // program (read_console_line catches it to hand back the line typed so
 // far); the start of a program run then ends it with its own exit code. A
-// real program's end_program never returns: it exits the process. The
-// headless console's end_program throws its own ProgramExit, which
-// HeadlessConsole::run catches, so that a test goes on after the program.
+// real program's end_program returns, and the platform then exits the
+// process. The headless console's end_program throws its own ProgramExit,
+// which HeadlessConsole::run catches, so that a test goes on after the
+// program.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "console/dos/printer.h"
 #include "console/screen/key_decoder.h"
 #include "console/screen/screen_image.h"
 
@@ -49,13 +49,10 @@ class ConsoleBackend {
   virtual void sound_bell() = 0;
   // Hands the screen to the print-screen handler, without waiting for it.
   virtual void request_print_screen(const ScreenImage& screen) = 0;
-  // Where the printer's bytes go when no target is set: a capture that the
-  // backend owns, or nullptr for no printer at all (its status is then not
-  // ready).
-  virtual PrinterCapture* captured_printer() = 0;
-  // Ends the program with its exit code; the last screen stays visible and
-  // a non-empty notice goes to standard error. Never returns.
-  [[noreturn]] virtual void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) = 0;
+  // At the end of the program, which ends with `exit_code`: the last screen
+  // stays visible, and the platform then writes the notice and the other
+  // end notices to standard error.
+  virtual void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) = 0;
 };
 
 }  // namespace dos

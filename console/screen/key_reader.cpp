@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/dos/host_files.h"
 #include "console/screen/console_backend.h"
+#include "host/descriptor_io.h"
 
 namespace dos {
 namespace {
@@ -51,7 +51,7 @@ void KeyReader::read_available() {
     return;
   }
   char buffer[4096];
-  ssize_t got = read_retrying(descriptor_, buffer, sizeof buffer);
+  ssize_t got = host::read_retrying(descriptor_, buffer, sizeof buffer);
   if (got <= 0) {
     at_end_ = true;
     decode_bytes(InputState::complete);
@@ -76,7 +76,7 @@ void KeyReader::read_available() {
 void KeyReader::read_next_key() {
   while (keys_.empty() && !at_end_) {
     char byte = 0;
-    if (read_retrying(descriptor_, &byte, 1) <= 0) {
+    if (host::read_retrying(descriptor_, &byte, 1) <= 0) {
       at_end_ = true;
       decode_bytes(InputState::complete);
       return;

@@ -2,20 +2,16 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
-#include "console/dos/end_notices.h"
-#include "console/dos/host_files.h"
 #include "console/screen/key_reader.h"
 #include "console/screen/print_screen_request.h"
+#include "host/descriptor_io.h"
 
 namespace dos {
 namespace {
 
 class PipedBackend final : public ConsoleBackend {
  public:
-  explicit PipedBackend(const PlatformSettings& settings)
-      : keyboard_(STDIN_FILENO, LineFeed::as_enter, settings.poll_cost_us, nullptr) {}
+  explicit PipedBackend(int poll_cost_us) : keyboard_(STDIN_FILENO, LineFeed::as_enter, poll_cost_us, nullptr) {}
 
   void present(const ScreenImage&) override {}
   void present_during_work(const ScreenImage&) override {}
@@ -27,13 +23,10 @@ class PipedBackend final : public ConsoleBackend {
   void show_cursor_shape(std::uint16_t) override {}
   void sound_bell() override {}
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
-  PrinterCapture* captured_printer() override { return nullptr; }
 
-  [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
+  void end_program(const ScreenImage& screen, int, std::string_view) override {
     keyboard_.give_back_unused_bytes();
-    write_all(STDOUT_FILENO, screen_as_text(screen));
-    write_end_notices(notice);
-    std::_Exit(exit_code);
+    host::write_all(STDOUT_FILENO, screen_as_text(screen));
   }
 
  private:
@@ -50,20 +43,15 @@ class CommandBackend final : public ConsoleBackend {
   void show_cursor_shape(std::uint16_t) override {}
   void sound_bell() override {}
   void request_print_screen(const ScreenImage&) override {}
-  PrinterCapture* captured_printer() override { return nullptr; }
-
-  [[noreturn]] void end_program(const ScreenImage&, int exit_code, std::string_view notice) override {
-    write_end_notices(notice);
-    std::_Exit(exit_code);
-  }
+  void end_program(const ScreenImage&, int, std::string_view) override {}
 };
 
 }  // namespace
 
 std::unique_ptr<ConsoleBackend> make_command_backend() { return std::make_unique<CommandBackend>(); }
 
-std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings) {
-  return std::make_unique<PipedBackend>(settings);
+std::unique_ptr<ConsoleBackend> make_piped_backend(int poll_cost_us) {
+  return std::make_unique<PipedBackend>(poll_cost_us);
 }
 
 }  // namespace dos

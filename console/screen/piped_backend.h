@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "console/dos/platform_settings.h"
 #include "console/screen/console_backend.h"
 
 namespace dos {
 
-std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings);
+// Each poll of the keyboard costs `poll_cost_us` microseconds of waiting.
+std::unique_ptr<ConsoleBackend> make_piped_backend(int poll_cost_us);
 // A program run as a command: nothing is drawn, no key ever comes, the end
 // writes only the notice.
 std::unique_ptr<ConsoleBackend> make_command_backend();

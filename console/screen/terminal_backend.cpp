@@ -18,11 +18,10 @@
 #include <string>
 
 #include "charset/code_page_437.h"
-#include "console/dos/end_notices.h"
-#include "console/dos/host_files.h"
 #include "console/screen/key_reader.h"
 #include "console/screen/print_screen_request.h"
 #include "console/screen/terminal_attributes.h"
+#include "host/descriptor_io.h"
 #include "host/environment.h"
 
 namespace dos {
@@ -260,9 +259,9 @@ chtype line_drawing_glyph(std::uint8_t code) {
 
 class TerminalBackend final : public ConsoleBackend {
  public:
-  explicit TerminalBackend(const PlatformSettings& settings)
+  explicit TerminalBackend(int poll_cost_us)
       : keyboard_(
-            STDIN_FILENO, LineFeed::as_control_j, settings.poll_cost_us, [this] { handle_resize(); },
+            STDIN_FILENO, LineFeed::as_control_j, poll_cost_us, [this] { handle_resize(); },
             [this] { draw_latest_screen(); }) {
     glyph_set_ = choose_locale();
     output_descriptor_ = open_terminal_output();
@@ -332,14 +331,12 @@ class TerminalBackend final : public ConsoleBackend {
                    sizeof rescue.leave_sequence - std::strlen(rescue.leave_sequence) - 1);
       cursor_style_sent_ = true;
     }
-    write_all(output_descriptor_, sequence);
+    host::write_all(output_descriptor_, sequence);
   }
 
   void sound_bell() override { beep(); }
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
-  PrinterCapture* captured_printer() override { return nullptr; }
-
-  [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
+  void end_program(const ScreenImage& screen, int, std::string_view) override {
     draw(screen);
     endwin();
     if (rescue.saved) {
@@ -349,14 +346,12 @@ class TerminalBackend final : public ConsoleBackend {
     // shell's prompt below it: drawn again from the top of the terminal's
     // normal screen, whether or not curses used the alternate one.
     if (cursor_style_sent_) {
-      write_all(output_descriptor_, default_cursor_style_sequence());
+      host::write_all(output_descriptor_, default_cursor_style_sequence());
     }
-    write_all(output_descriptor_, "\033[H\033[J" + screen_as_terminal_text(screen, colours_));
+    host::write_all(output_descriptor_, "\033[H\033[J" + screen_as_terminal_text(screen, colours_));
     if (output_descriptor_ != STDOUT_FILENO) {
-      write_all(STDOUT_FILENO, screen_as_text(screen));
+      host::write_all(STDOUT_FILENO, screen_as_text(screen));
     }
-    write_end_notices(notice);
-    std::_Exit(exit_code);
   }
 
  private:
@@ -480,8 +475,8 @@ class TerminalBackend final : public ConsoleBackend {
 
 }  // namespace
 
-std::unique_ptr<ConsoleBackend> make_terminal_backend(const PlatformSettings& settings) {
-  return std::make_unique<TerminalBackend>(settings);
+std::unique_ptr<ConsoleBackend> make_terminal_backend(int poll_cost_us) {
+  return std::make_unique<TerminalBackend>(poll_cost_us);
 }
 
 }  // namespace dos

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "console/dos/platform_settings.h"
 #include "console/screen/console_backend.h"
 
 namespace dos {
@@ -16,6 +15,7 @@ struct TerminalUnusable {
 };
 
 // Throws TerminalUnusable.
-std::unique_ptr<ConsoleBackend> make_terminal_backend(const PlatformSettings& settings);
+// Each poll of the keyboard costs `poll_cost_us` microseconds of waiting.
+std::unique_ptr<ConsoleBackend> make_terminal_backend(int poll_cost_us);
 
 }  // namespace dos

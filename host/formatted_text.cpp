@@ -1,9 +1,9 @@
-#include "console/dos/text_formatting.h"
+#include "host/formatted_text.h"
 
 #include <cstdio>
 #include <vector>
 
-namespace dos {
+namespace host {
 
 std::string format_arguments(const char* format, std::va_list arguments) {
   std::va_list measuring;
@@ -18,13 +18,4 @@ std::string format_arguments(const char* format, std::va_list arguments) {
   return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
-void append_with_dos_line_ends(std::string& bytes, std::string_view text) {
-  for (char character : text) {
-    if (character == '\n') {
-      bytes.push_back('\r');
-    }
-    bytes.push_back(character);
-  }
-}
-
-}  // namespace dos
+}  // namespace host
