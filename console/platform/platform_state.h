@@ -20,8 +20,8 @@ inline constinit std::unique_ptr<PlatformState> installed_platform;
 }  // namespace detail
 
 inline PlatformState& platform() { return *detail::installed_platform; }
-// Replaces the platform state, the backend set, and ties the DOS services
-// to the screen; yields the one that was there.
+// Replaces the platform state and ties the DOS services' file work to the
+// screen's redraws; yields the one that was there.
 std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> state);
 
 }  // namespace dos
