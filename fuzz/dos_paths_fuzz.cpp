@@ -45,13 +45,6 @@ const fs::path& drive_root() {
   return root;
 }
 
-dos::PlatformSettings drive_settings() {
-  dos::PlatformSettings settings = fuzzing::scratch_settings();
-  settings.drive_directories = {{'C', drive_root().string()}};
-  settings.start_directory = drive_root().string();
-  return settings;
-}
-
 // The names a host folder can hold: no "/", no zero byte, not "." or "..".
 std::set<std::string> host_names_in(std::string_view text) {
   std::set<std::string> names;
@@ -118,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t zero = std::min(input.find('\0'), input.size());
   const std::set<std::string> names = host_names_in(zero < input.size() ? input.substr(zero + 1) : "");
   make_names(names);
-  dos::HeadlessConsole console(drive_settings());
+  dos::HeadlessConsole console(fuzzing::drive_c_settings(drive_root()));
   console.run([&] {
     const dos::DosState& state = dos::dos_state();
     check_short_names(state, names);

@@ -1,6 +1,7 @@
 #include "console/screen/screen_image.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "charset/code_page_437.h"
@@ -32,6 +33,10 @@ std::string screen_as_text(const ScreenImage& screen) {
     bytes.resize(last == std::string::npos ? 0 : last + 1);
     rows.push_back(utf8_of_code_page_437(bytes));
   }
+  return lines_of_rows(std::move(rows));
+}
+
+std::string lines_of_rows(std::vector<std::string> rows) {
   while (!rows.empty() && rows.back().empty()) {
     rows.pop_back();
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -34,5 +35,7 @@ std::string row_of_screen(const ScreenImage& screen, int row);
 // The screen as UTF-8 rows without trailing blanks, each ending in "\n",
 // trailing empty rows left out.
 std::string screen_as_text(const ScreenImage& screen);
+// Rows as lines, each ending in "\n", trailing empty rows left out.
+std::string lines_of_rows(std::vector<std::string> rows);
 
 }  // namespace dos

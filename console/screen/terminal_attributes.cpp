@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "charset/code_page_437.h"
@@ -182,14 +183,7 @@ std::string screen_as_terminal_text(const ScreenImage& screen, TerminalColours c
   for (int row = 1; row <= screen_rows; ++row) {
     rows.push_back(row_as_terminal_text(screen, row, sequences, colours));
   }
-  while (!rows.empty() && rows.back().empty()) {
-    rows.pop_back();
-  }
-  std::string text;
-  for (const std::string& row : rows) {
-    text += row + "\n";
-  }
-  return text;
+  return lines_of_rows(std::move(rows));
 }
 
 }  // namespace dos
