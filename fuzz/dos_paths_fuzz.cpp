@@ -17,9 +17,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "console/dos_paths.h"
-#include "console/headless.h"
-#include "console/platform_state.h"
+#include "console/dos/dos_paths.h"
+#include "console/platform/headless.h"
+#include "console/platform/platform_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 
@@ -70,7 +70,7 @@ void make_names(const std::set<std::string>& names) {
   }
 }
 
-void check_short_names(const dos::PlatformState& state, const std::set<std::string>& names) {
+void check_short_names(const dos::DosState& state, const std::set<std::string>& names) {
   const auto entries = dos::list_directory((drive_root() / "names").string());
   require(entries.size() == names.size(), "every host name is listed once");
   std::set<std::string> short_names;
@@ -84,7 +84,7 @@ void check_short_names(const dos::PlatformState& state, const std::set<std::stri
   }
 }
 
-void check_path(const dos::PlatformState& state, std::string_view path) {
+void check_path(const dos::DosState& state, std::string_view path) {
   const dos::ResolvedPath existing = dos::resolve_dos_path(state, path, dos::LastComponent::must_exist);
   const dos::ResolvedPath new_one = dos::resolve_dos_path(state, path, dos::LastComponent::may_be_new);
   if (existing.result == 0) {
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   make_names(names);
   dos::HeadlessConsole console(fuzzing::drive_c_settings(drive_root()));
   console.run([&] {
-    const dos::PlatformState& state = dos::platform();
+    const dos::DosState& state = dos::dos_state();
     check_short_names(state, names);
     check_path(state, input.substr(0, zero));
   });

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "console/platform_settings.h"
+#include "console/dos/platform_settings.h"
 
 namespace fuzzing {
 

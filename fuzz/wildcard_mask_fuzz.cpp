@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/directories.h"
-#include "console/dos_paths.h"
-#include "console/headless.h"
-#include "console/platform_state.h"
+#include "console/dos/directories.h"
+#include "console/dos/dos_paths.h"
+#include "console/platform/headless.h"
+#include "console/platform/platform_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 #include "quilldex/file_picker.h"
@@ -117,9 +117,9 @@ void check_picked_table(std::string_view mask, std::string_view destination) {
   if (table.empty()) {
     return;
   }
-  const dos::ResolvedPath chosen = dos::resolve_dos_path(dos::platform(), table, dos::LastComponent::must_exist);
+  const dos::ResolvedPath chosen = dos::resolve_dos_path(dos::dos_state(), table, dos::LastComponent::must_exist);
   const dos::ResolvedPath first =
-      dos::resolve_dos_path(dos::platform(), table.substr(0, table.find_last_of("\\/:") + 1) + listed.front(),
+      dos::resolve_dos_path(dos::dos_state(), table.substr(0, table.find_last_of("\\/:") + 1) + listed.front(),
                             dos::LastComponent::must_exist);
   require(chosen.result == 0 && fs::is_regular_file(chosen.host_path), "the chosen table is a file");
   require(first.result == 0 && chosen.host_path == first.host_path, "the chosen table is the first listed");
