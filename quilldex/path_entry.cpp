@@ -48,6 +48,13 @@ std::string StartDirectory() { return CutTo(dos::current_directory(0), path_leng
 // it passed; result_code keeps the outcome, and a failure is displayed with
 // `invalid_code` standing for a path that does not exist.
 bool DirectoryPasses(const std::string& path, int invalid_code, int& result_code) {
+  // A path that filled its field has no room for its closing "\": without
+  // its last character it would name another directory.
+  if (!path.ends_with('\\')) {
+    result_code = invalid_code;
+    ShowError(result_code);
+    return false;
+  }
   result_code = dos::change_directory(std::string_view(path).substr(0, path.size() - 1));
   if (result_code == dos::result::success) {
     return true;

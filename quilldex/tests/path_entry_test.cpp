@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "console/console.h"
@@ -9,6 +10,7 @@
 #include "quilldex/boxed_windows.h"
 #include "quilldex/error_display.h"
 #include "quilldex/quilldex_state.h"
+#include "quilldex/short_strings.h"
 #include "quilldex/tests/test_support.h"
 
 namespace {
@@ -187,6 +189,20 @@ TEST_F(PathEntry, SourceThatPassedAndIsSpoiledIsTestedAgain) {
   console().type(
       "\x19"
       "D:\\GONE\r\x19\r");
+  Enter();
+  EXPECT_EQ(MessageRow(), "Invalid Path for Source File            ");
+}
+
+TEST_F(PathEntry, PathWithoutRoomForItsBackslashIsInvalid) {
+  // 60 characters: the field is full, and the folder without its last
+  // letter exists too.
+  const std::string parents = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
+  std::filesystem::create_directories(directory_.host_path(parents + "XYZ"));
+  std::filesystem::create_directories(directory_.host_path(parents + "XY"));
+  std::string typed = "D:\\" + parents + "XYZ";
+  std::replace(typed.begin(), typed.end(), '/', '\\');
+  ASSERT_EQ(typed.size(), quilldex::path_length);
+  console().type(typed + "D:\\DATA\r");  // a full field goes on to the next
   Enter();
   EXPECT_EQ(MessageRow(), "Invalid Path for Source File            ");
 }
