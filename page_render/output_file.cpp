@@ -14,6 +14,7 @@ namespace {
 
 constexpr int most_links_followed = 40;
 constexpr int temporary_name_attempts = 100;
+constexpr std::size_t write_block_bytes = 1024 * 1024;
 
 bool fail(OutputFile& file, const std::string& what, int error_number) {
   file.error = "cannot " + what + " " + file.target.string() + ": " + std::strerror(error_number);
@@ -26,7 +27,9 @@ std::filesystem::path followed_path(std::filesystem::path path) {
   std::error_code error;
   for (int link = 0; link < most_links_followed && std::filesystem::is_symlink(path, error); ++link) {
     const std::filesystem::path destination = std::filesystem::read_symlink(path, error);
-    if (error) break;
+    if (error) {
+      break;
+    }
     path = destination.is_absolute() ? destination : path.parent_path() / destination;
   }
   return path;
@@ -36,9 +39,15 @@ std::filesystem::path followed_path(std::filesystem::path path) {
 // to them too.
 bool is_read_only(const struct stat& status) {
   const uid_t user = ::geteuid();
-  if (user == 0) return (status.st_mode & 0222) == 0;
-  if (status.st_uid == user) return (status.st_mode & S_IWUSR) == 0;
-  if (status.st_gid == ::getegid()) return (status.st_mode & S_IWGRP) == 0;
+  if (user == 0) {
+    return (status.st_mode & 0222) == 0;
+  }
+  if (status.st_uid == user) {
+    return (status.st_mode & S_IWUSR) == 0;
+  }
+  if (status.st_gid == ::getegid()) {
+    return (status.st_mode & S_IWGRP) == 0;
+  }
   return (status.st_mode & S_IWOTH) == 0;
 }
 
@@ -53,8 +62,12 @@ bool open_temporary(OutputFile& file) {
     // A replacing file gets the mode a new file gets under the user's umask.
     const mode_t mode = file.existing == ExistingFile::kept ? 0600 : 0666;
     file.descriptor = ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (file.descriptor >= 0) return true;
-    if (errno != EEXIST) break;
+    if (file.descriptor >= 0) {
+      return true;
+    }
+    if (errno != EEXIST) {
+      break;
+    }
   }
   const int error_number = errno;
   file.temporary.clear();
@@ -64,7 +77,9 @@ bool open_temporary(OutputFile& file) {
 void sync_folder(const std::filesystem::path& target) {
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
+  if (descriptor < 0) {
+    return;
+  }
   ::fsync(descriptor);
   ::close(descriptor);
 }
@@ -73,9 +88,31 @@ void sync_folder(const std::filesystem::path& target) {
 // opened. A file system that cannot refuse in the rename itself is given a
 // second name for the file, and the temporary one is removed.
 bool move_to_free_name(const OutputFile& file) {
-  if (::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL || ::link(file.temporary.c_str(), file.target.c_str()) != 0) return false;
+  if (::renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL || ::link(file.temporary.c_str(), file.target.c_str()) != 0) {
+    return false;
+  }
   ::unlink(file.temporary.c_str());
+  return true;
+}
+
+bool write_unwritten(OutputFile& file) {
+  const unsigned char* data = file.unwritten.data();
+  std::size_t size = file.unwritten.size();
+  while (size > 0) {
+    const ssize_t written = ::write(file.descriptor, data, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return fail(file, "write", written < 0 ? errno : ENOSPC);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  file.unwritten.clear();
   return true;
 }
 
@@ -85,7 +122,9 @@ bool open_output(OutputFile& file, const std::filesystem::path& path, ExistingFi
   struct stat status {};
   if (existing == ExistingFile::kept) {
     file = OutputFile{.target = path, .existing = existing};
-    if (::lstat(path.c_str(), &status) == 0) return fail(file, "create", EEXIST);
+    if (::lstat(path.c_str(), &status) == 0) {
+      return fail(file, "create", EEXIST);
+    }
     return open_temporary(file);
   }
   file = OutputFile{.target = followed_path(path)};
@@ -94,10 +133,16 @@ bool open_output(OutputFile& file, const std::filesystem::path& path, ExistingFi
     file.descriptor = ::open(file.target.c_str(), O_WRONLY | O_CLOEXEC);
     return file.descriptor >= 0 || fail(file, "open", errno);
   }
-  if (exists && is_read_only(status)) return fail(file, "replace the read-only file", EACCES);
-  if (!open_temporary(file)) return false;
+  if (exists && is_read_only(status)) {
+    return fail(file, "replace the read-only file", EACCES);
+  }
+  if (!open_temporary(file)) {
+    return false;
+  }
   if (exists) {
-    if (::fchmod(file.descriptor, status.st_mode & 07777) != 0) return fail(file, "keep the permissions of", errno);
+    if (::fchmod(file.descriptor, status.st_mode & 07777) != 0) {
+      return fail(file, "keep the permissions of", errno);
+    }
     // Only root may give the new file to the old one's owner.
     if (::geteuid() == 0 && ::fchown(file.descriptor, status.st_uid, status.st_gid) != 0) {
       return fail(file, "keep the owner of", errno);
@@ -107,30 +152,34 @@ bool open_output(OutputFile& file, const std::filesystem::path& path, ExistingFi
 }
 
 bool write_output(OutputFile& file, const unsigned char* data, std::size_t size) {
-  if (file.descriptor < 0) return false;
-  while (size > 0) {
-    const ssize_t written = ::write(file.descriptor, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return fail(file, "write", written < 0 ? errno : ENOSPC);
-    data += written;
-    size -= static_cast<std::size_t>(written);
+  if (file.descriptor < 0) {
+    return false;
   }
-  return true;
+  file.unwritten.insert(file.unwritten.end(), data, data + size);
+  return file.unwritten.size() < write_block_bytes || write_unwritten(file);
 }
 
 bool commit_output(OutputFile& file) {
-  if (file.descriptor < 0) return false;
+  if (file.descriptor < 0 || !write_unwritten(file)) {
+    return false;
+  }
   if (file.temporary.empty()) {
     const int descriptor = file.descriptor;
     file.descriptor = -1;
     return ::close(descriptor) == 0 || fail(file, "write", errno);
   }
-  if (::fsync(file.descriptor) != 0) return fail(file, "write", errno);
+  if (::fsync(file.descriptor) != 0) {
+    return fail(file, "write", errno);
+  }
   const int descriptor = file.descriptor;
   file.descriptor = -1;
-  if (::close(descriptor) != 0) return fail(file, "write", errno);
+  if (::close(descriptor) != 0) {
+    return fail(file, "write", errno);
+  }
   if (file.existing == ExistingFile::kept) {
-    if (!move_to_free_name(file)) return fail(file, "create", errno);
+    if (!move_to_free_name(file)) {
+      return fail(file, "create", errno);
+    }
   } else if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
     return fail(file, "replace", errno);
   }
@@ -140,9 +189,14 @@ bool commit_output(OutputFile& file) {
 }
 
 void abandon_output(OutputFile& file) {
-  if (file.descriptor >= 0) ::close(file.descriptor);
+  file.unwritten.clear();
+  if (file.descriptor >= 0) {
+    ::close(file.descriptor);
+  }
   file.descriptor = -1;
-  if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+  if (!file.temporary.empty()) {
+    ::unlink(file.temporary.c_str());
+  }
   file.temporary.clear();
 }
 

@@ -10,6 +10,7 @@
 #include "page_render/page_drawing.h"
 #include "page_render/paper.h"
 #include "page_render/pcl_interpreter.h"
+#include "page_render/png_page.h"
 #include "page_render/text_font.h"
 
 namespace page_render {
@@ -102,28 +103,20 @@ struct PageRenderer::Job {
 
   void write_png_page(const Page& page) {
     const Placement placement = place_on_sheet(page, users_sheet);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dots_across(placement.sheet.width),
+    cairo_surface_t* cover = cairo_image_surface_create(CAIRO_FORMAT_A8, dots_across(placement.sheet.width),
                                                         dots_across(placement.sheet.height));
-    cairo_t* context = cairo_create(image);
-    cairo_set_source_rgb(context, 1, 1, 1);
-    cairo_paint(context);
+    cairo_t* context = cairo_create(cover);
     cairo_scale(context, png_pixels_per_unit, png_pixels_per_unit);
     place_page(context, placement);
     draw_page(context, page, font);
     cairo_destroy(context);
     OutputFile file;
-    if (open_output(file, png_page_path(path, pages_written + 1), existing)) {
-      const cairo_status_t status = cairo_surface_write_to_png_stream(image, write_to_output, &file);
-      if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_failure(file, status);
-        abandon_output(file);
-      } else if (!commit_output(file)) {
-        error = file.error;
-      }
-    } else {
+    if (!open_output(file, png_page_path(path, pages_written + 1), existing) || !write_ink_png(file, cover) ||
+        !commit_output(file)) {
       error = file.error;
+      abandon_output(file);
     }
-    cairo_surface_destroy(image);
+    cairo_surface_destroy(cover);
   }
 
   void write_finished_pages() {
@@ -199,6 +192,7 @@ int PageRenderer::pages_written() const { return job_->pages_written; }
 const std::string& PageRenderer::error() const { return job_->error; }
 
 void release_font_caches() {
+  forget_text_font();
   cairo_debug_reset_static_data();
   FcFini();
 }

@@ -3,6 +3,8 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <mutex>
+
 #include "charset/code_page_437.h"
 
 namespace page_render {
@@ -29,10 +31,14 @@ bool has_every_character(FcPattern* font, const FcCharSet* needed) {
 cairo_font_face_t* first_fitting_font(FcPattern* request, const FcCharSet* needed) {
   FcResult result = FcResultNoMatch;
   FcFontSet* candidates = FcFontSort(nullptr, request, FcFalse, nullptr, &result);
-  if (candidates == nullptr) return nullptr;
+  if (candidates == nullptr) {
+    return nullptr;
+  }
   cairo_font_face_t* face = nullptr;
   for (int index = 0; index < candidates->nfont && face == nullptr; ++index) {
-    if (!has_every_character(candidates->fonts[index], needed)) continue;
+    if (!has_every_character(candidates->fonts[index], needed)) {
+      continue;
+    }
     FcPattern* prepared = FcFontRenderPrepare(nullptr, request, candidates->fonts[index]);
     face = cairo_ft_font_face_create_for_pattern(prepared);
     FcPatternDestroy(prepared);
@@ -41,9 +47,7 @@ cairo_font_face_t* first_fitting_font(FcPattern* request, const FcCharSet* neede
   return face;
 }
 
-}  // namespace
-
-cairo_font_face_t* find_text_font(std::string& error) {
+cairo_font_face_t* search_text_font(std::string& error) {
   if (!FcInit()) {
     error = "cannot read the font configuration";
     return nullptr;
@@ -62,6 +66,38 @@ cairo_font_face_t* find_text_font(std::string& error) {
     error = "no monospaced font with the code page 437 characters (install fonts-dejavu-core)";
   }
   return face;
+}
+
+// Jobs may start on more than one thread (a job that ends when its bytes
+// stop ends on a timer's thread).
+struct FoundFont {
+  std::mutex mutex;
+  cairo_font_face_t* face = nullptr;
+};
+
+FoundFont& found_font() {
+  static FoundFont found;
+  return found;
+}
+
+}  // namespace
+
+cairo_font_face_t* find_text_font(std::string& error) {
+  FoundFont& found = found_font();
+  std::lock_guard lock(found.mutex);
+  if (found.face == nullptr) {
+    found.face = search_text_font(error);
+  }
+  return found.face == nullptr ? nullptr : cairo_font_face_reference(found.face);
+}
+
+void forget_text_font() {
+  FoundFont& found = found_font();
+  std::lock_guard lock(found.mutex);
+  if (found.face != nullptr) {
+    cairo_font_face_destroy(found.face);
+  }
+  found.face = nullptr;
 }
 
 }  // namespace page_render

@@ -43,6 +43,7 @@ class PrinterConnection {
   void open(const PrinterTarget& target);
   void start_command(const std::string& command);
   bool flush();
+  bool hand_over_bytes();
   void fail(const std::string& reason);
   void end_command();
 
