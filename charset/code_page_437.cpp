@@ -298,16 +298,36 @@ constexpr std::string_view ascii_of_accented = "CueaaaaceeeiiiAAEaAooouuyOUcLYPf
 }  // namespace
 
 char ascii_stand_in_of_code_page_437(std::uint8_t code) {
-  if (code == 0) return ' ';
-  if (code >= 0x20 && code < 0x7F) return static_cast<char>(code);
-  if (code >= 0x80 && code < 0xB0) return ascii_of_accented[code - 0x80];
-  if (code == 0xB3 || code == 0xBA) return '|';
-  if (code == 0xC4 || code == 0xCD) return '-';
-  if (code >= 0xB0 && code <= 0xB2) return '#';
-  if (code >= 0xDB && code <= 0xDF) return '#';
-  if (code > 0xB3 && code < 0xDB) return '+';
-  if (code == 0xE1) return 's';
-  if (code == 0xFF) return ' ';
+  if (code == 0) {
+    return ' ';
+  }
+  if (code >= 0x20 && code < 0x7F) {
+    return static_cast<char>(code);
+  }
+  if (code >= 0x80 && code < 0xB0) {
+    return ascii_of_accented[code - 0x80];
+  }
+  if (code == 0xB3 || code == 0xBA) {
+    return '|';
+  }
+  if (code == 0xC4 || code == 0xCD) {
+    return '-';
+  }
+  if (code >= 0xB0 && code <= 0xB2) {
+    return '#';
+  }
+  if (code >= 0xDB && code <= 0xDF) {
+    return '#';
+  }
+  if (code > 0xB3 && code < 0xDB) {
+    return '+';
+  }
+  if (code == 0xE1) {
+    return 's';
+  }
+  if (code == 0xFF) {
+    return ' ';
+  }
   return '?';
 }
 
@@ -316,7 +336,9 @@ char32_t unicode_of_code_page_437(std::uint8_t code) { return unicode_glyphs[cod
 std::optional<std::uint8_t> code_page_437_of_unicode(char32_t character) {
   static const std::unordered_map<char32_t, std::uint8_t> codes = make_reverse_table();
   auto found = codes.find(character);
-  if (found == codes.end()) return std::nullopt;
+  if (found == codes.end()) {
+    return std::nullopt;
+  }
   return found->second;
 }
 
@@ -341,7 +363,9 @@ void append_utf8(std::string& text, char32_t character) {
 
 std::string utf8_of_code_page_437(const std::string& bytes) {
   std::string text;
-  for (char byte : bytes) append_utf8(text, unicode_of_code_page_437(static_cast<std::uint8_t>(byte)));
+  for (char byte : bytes) {
+    append_utf8(text, unicode_of_code_page_437(static_cast<std::uint8_t>(byte)));
+  }
   return text;
 }
 

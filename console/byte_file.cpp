@@ -21,9 +21,15 @@ namespace {
 int write_whole(int descriptor, const std::uint8_t* bytes, std::size_t count, std::size_t at) {
   while (count > 0) {
     ssize_t written = ::pwrite(descriptor, bytes, count, static_cast<off_t>(at));
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return dos_result_of_write_error(errno);
-    if (written == 0) return result::disk_write_error;
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0) {
+      return dos_result_of_write_error(errno);
+    }
+    if (written == 0) {
+      return result::disk_write_error;
+    }
     bytes += written;
     count -= static_cast<std::size_t>(written);
     at += static_cast<std::size_t>(written);
@@ -43,7 +49,9 @@ class BackgroundWrite {
   // Swaps `bytes` with the block written before and starts writing the
   // first `count` of them at `at`; yields the result of the block before.
   int start(int descriptor, std::vector<std::uint8_t>& bytes, std::size_t count, std::size_t at) {
-    if (int failure = finish(); failure != 0) return failure;
+    if (int failure = finish(); failure != 0) {
+      return failure;
+    }
     bytes_.swap(bytes);
     control_ = {};
     control_.aio_fildes = descriptor;
@@ -59,7 +67,9 @@ class BackgroundWrite {
 
   // Waits for the block under way; yields its result.
   int finish() {
-    if (!under_way_) return 0;
+    if (!under_way_) {
+      return 0;
+    }
     under_way_ = false;
     int error_number;
     while ((error_number = ::aio_error(&control_)) == EINPROGRESS) {
@@ -67,10 +77,16 @@ class BackgroundWrite {
       ::aio_suspend(list, 1, nullptr);
     }
     ssize_t written = ::aio_return(&control_);
-    if (written < 0) return dos_result_of_write_error(error_number);
+    if (written < 0) {
+      return dos_result_of_write_error(error_number);
+    }
     std::size_t done = static_cast<std::size_t>(written);
-    if (done == control_.aio_nbytes) return 0;
-    if (done == 0) return result::disk_write_error;
+    if (done == control_.aio_nbytes) {
+      return 0;
+    }
+    if (done == 0) {
+      return result::disk_write_error;
+    }
     // The rest of a short write, written here, tells why it stopped.
     return write_whole(control_.aio_fildes, bytes_.data() + done, control_.aio_nbytes - done,
                        static_cast<std::size_t>(control_.aio_offset) + done);
@@ -107,12 +123,18 @@ class ByteFile {
       return 0;
     }
     count_read = 0;
-    if (int failure = flush(); failure != 0) return failure;
+    if (int failure = flush(); failure != 0) {
+      return failure;
+    }
     auto* destination = static_cast<std::uint8_t*>(buffer);
     while (count_read < count) {
       if (!cache_holds(position_)) {
-        if (int failure = fill_cache(); failure != 0) return failure;
-        if (!cache_holds(position_)) break;  // end of file
+        if (int failure = fill_cache(); failure != 0) {
+          return failure;
+        }
+        if (!cache_holds(position_)) {
+          break;  // end of file
+        }
       }
       std::size_t offset = position_ - cache_start_;
       std::size_t take = std::min(cache_.size() - offset, static_cast<std::size_t>(count - count_read));
@@ -129,12 +151,16 @@ class ByteFile {
       cache_.clear();
       std::size_t at = position_;
       position_ += static_cast<std::size_t>(count);
-      if (int failure = background_.finish(); failure != 0) return failure;
+      if (int failure = background_.finish(); failure != 0) {
+        return failure;
+      }
       return write_whole(descriptor_, static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(count), at);
     }
     int failure = 0;
     std::uint8_t* room = reserve(static_cast<std::size_t>(count), failure);
-    if (room != nullptr) std::memcpy(room, data, static_cast<std::size_t>(count));
+    if (room != nullptr) {
+      std::memcpy(room, data, static_cast<std::size_t>(count));
+    }
     return failure;
   }
 
@@ -147,9 +173,13 @@ class ByteFile {
     failure = 0;
     if (pending_bytes_ + count > pending_.size()) {
       failure = hand_over_buffer(count);
-      if (failure != 0) return nullptr;
+      if (failure != 0) {
+        return nullptr;
+      }
     }
-    if (pending_bytes_ == 0) pending_start_ = position_;
+    if (pending_bytes_ == 0) {
+      pending_start_ = position_;
+    }
     std::uint8_t* room = pending_.data() + pending_bytes_;
     pending_bytes_ += count;
     position_ += count;
@@ -160,21 +190,29 @@ class ByteFile {
   // with room for `count` bytes.
   int hand_over_buffer(std::size_t count) {
     int failure = 0;
-    if (pending_bytes_ > 0) failure = background_.start(descriptor_, pending_, pending_bytes_, pending_start_);
+    if (pending_bytes_ > 0) {
+      failure = background_.start(descriptor_, pending_, pending_bytes_, pending_start_);
+    }
     pending_bytes_ = 0;
-    if (failure == 0) pending_.resize(std::max(buffer_bytes, count));
+    if (failure == 0) {
+      pending_.resize(std::max(buffer_bytes, count));
+    }
     return failure;
   }
 
   int seek(std::uint64_t position) {
-    if (int failure = flush(); failure != 0) return failure;
+    if (int failure = flush(); failure != 0) {
+      return failure;
+    }
     position_ = position;
     return 0;
   }
 
   int finish() {
     int failure = flush();
-    if (descriptor_ >= 0 && ::close(descriptor_) != 0 && failure == 0) failure = result::disk_write_error;
+    if (descriptor_ >= 0 && ::close(descriptor_) != 0 && failure == 0) {
+      failure = result::disk_write_error;
+    }
     descriptor_ = -1;
     return failure;
   }
@@ -208,7 +246,9 @@ class ByteFile {
   // Everything written reaches the file before this returns.
   int flush() {
     int failure = background_.finish();
-    if (failure == 0 && pending_bytes_ > 0) failure = write_whole(descriptor_, pending_.data(), pending_bytes_, pending_start_);
+    if (failure == 0 && pending_bytes_ > 0) {
+      failure = write_whole(descriptor_, pending_.data(), pending_bytes_, pending_start_);
+    }
     pending_bytes_ = 0;
     return failure;
   }
@@ -230,7 +270,9 @@ namespace {
 ByteFileHandle open_host_file(std::string_view name, LastComponent last, int flags, int& result_code) {
   ResolvedPath path = resolve_dos_path(platform(), name, last);
   result_code = path.result;
-  if (result_code != 0) return nullptr;
+  if (result_code != 0) {
+    return nullptr;
+  }
   if (is_read_only(path.host_path)) {
     result_code = result::access_denied;  // every byte file is opened for writing
     return nullptr;
@@ -245,7 +287,9 @@ ByteFileHandle open_host_file(std::string_view name, LastComponent last, int fla
 
 // Files are also used by tools that run no program on the console.
 void count_file_work() {
-  if (platform_installed()) note_work(platform());
+  if (platform_installed()) {
+    note_work(platform());
+  }
 }
 
 }  // namespace
@@ -276,7 +320,9 @@ std::uint8_t* reserve_block(ByteFile& file, int count, int& result_code) {
 int seek(ByteFile& file, std::uint64_t position) { return file.seek(position); }
 
 int close(ByteFileHandle& file) {
-  if (!file) return result::invalid_handle;
+  if (!file) {
+    return result::invalid_handle;
+  }
   int failure = file->finish();
   file.reset();
   return failure;

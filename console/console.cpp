@@ -24,7 +24,9 @@ void put_cell(PlatformState& state, int column, int row, std::uint8_t character)
 }
 
 void blank_cells(PlatformState& state, int row, int from_column, int to_column) {
-  for (int column = from_column; column <= to_column; ++column) put_cell(state, column, row, blank);
+  for (int column = from_column; column <= to_column; ++column) {
+    put_cell(state, column, row, blank);
+  }
 }
 
 void copy_row(PlatformState& state, int from_row, int to_row) {
@@ -49,7 +51,9 @@ void scroll_window_up(PlatformState& state, int rows) {
               cells + static_cast<std::ptrdiff_t>(cell_offset(1, window.bottom + 1)),
               cells + static_cast<std::ptrdiff_t>(cell_offset(1, window.top)));
   } else {
-    for (int row = window.top; row + rows <= window.bottom; ++row) copy_row(state, row + rows, row);
+    for (int row = window.top; row + rows <= window.bottom; ++row) {
+      copy_row(state, row + rows, row);
+    }
   }
   for (int row = window.bottom - rows + 1; row <= window.bottom; ++row) {
     blank_cells(state, row, window.left, window.right);
@@ -95,7 +99,9 @@ void write_run(PlatformState& state, std::string_view run) {
   const std::size_t end = start + run.size();
   const int end_row = static_cast<int>(end / width);  // 0-based; the cursor's row after the run
   const int scroll = std::max(0, end_row - (height - 1));
-  if (scroll > 0) scroll_window_up(state, scroll);
+  if (scroll > 0) {
+    scroll_window_up(state, scroll);
+  }
   const std::size_t first_kept = static_cast<std::size_t>(scroll) * width;  // in the same linear count
   std::size_t at = std::max(start, first_kept);
   run.remove_prefix(at - start);
@@ -117,7 +123,9 @@ void write_control(PlatformState& state, std::uint8_t character) {
       state.backend->sound_bell();
       return;
     case backspace:
-      if (state.cursor_column > 1) --state.cursor_column;
+      if (state.cursor_column > 1) {
+        --state.cursor_column;
+      }
       return;
     case line_feed:
       next_row(state);
@@ -138,8 +146,12 @@ std::size_t plain_length(std::string_view text) {
 // `plain` is the plain length of `text`.
 void write_text(PlatformState& state, std::string_view text, std::size_t plain) {
   for (;;) {
-    if (plain > 0) write_run(state, text.substr(0, plain));
-    if (plain == text.size()) return;
+    if (plain > 0) {
+      write_run(state, text.substr(0, plain));
+    }
+    if (plain == text.size()) {
+      return;
+    }
     write_control(state, static_cast<std::uint8_t>(text[plain]));
     text.remove_prefix(plain + 1);
     plain = plain_length(text);
@@ -150,14 +162,18 @@ void write_text(PlatformState& state, std::string_view text, std::size_t plain) 
 // run, so that it scrolls the window once rather than once a row; the held
 // text is placed before anything else looks at or changes the console.
 bool hold_text(PlatformState& state, std::string_view text) {
-  if (state.held_length + text.size() > state.held_text.size()) return false;
+  if (state.held_length + text.size() > state.held_text.size()) {
+    return false;
+  }
   std::memcpy(state.held_text.data() + state.held_length, text.data(), text.size());
   state.held_length += text.size();
   return true;
 }
 
 void place_held_text(PlatformState& state) {
-  if (state.held_length == 0) return;
+  if (state.held_length == 0) {
+    return;
+  }
   write_run(state, {state.held_text.data(), state.held_length});
   state.held_length = 0;
 }
@@ -174,7 +190,9 @@ PlatformState& console_state() {
 // the way: they never reach the program.
 std::optional<DosKey> poll_program_key(PlatformState& state) {
   while (std::optional<DosKey> key = state.backend->poll_key()) {
-    if (key->kind != DosKey::Kind::print_screen) return key;
+    if (key->kind != DosKey::Kind::print_screen) {
+      return key;
+    }
     state.backend->request_print_screen(state.screen);
   }
   return std::nullopt;
@@ -183,7 +201,9 @@ std::optional<DosKey> poll_program_key(PlatformState& state) {
 DosKey wait_program_key(PlatformState& state) {
   for (;;) {
     DosKey key = state.backend->wait_key();
-    if (key.kind != DosKey::Kind::print_screen) return key;
+    if (key.kind != DosKey::Kind::print_screen) {
+      return key;
+    }
     state.backend->request_print_screen(state.screen);
   }
 }
@@ -198,7 +218,9 @@ void erase_last_character(std::string& line) {
 }  // namespace
 
 void set_window(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left || bottom < top) return;
+  if (left < 1 || top < 1 || right > screen_columns || bottom > screen_rows || right < left || bottom < top) {
+    return;
+  }
   PlatformState& state = console_state();
   state.window = {left, top, right, bottom};
   state.cursor_column = 1;
@@ -225,7 +247,9 @@ void clear_to_end_of_line() {
 
 void move_cursor(int column, int row) {
   PlatformState& state = console_state();
-  if (column < 1 || row < 1 || column > window_width(state.window) || row > window_height(state.window)) return;
+  if (column < 1 || row < 1 || column > window_width(state.window) || row > window_height(state.window)) {
+    return;
+  }
   state.cursor_column = column;
   state.cursor_row = row;
 }
@@ -236,7 +260,9 @@ int cursor_row() { return console_state().cursor_row; }
 void insert_line() {
   PlatformState& state = console_state();
   int cursor_screen_row = state.window.top + state.cursor_row - 1;
-  for (int row = state.window.bottom; row > cursor_screen_row; --row) copy_row(state, row - 1, row);
+  for (int row = state.window.bottom; row > cursor_screen_row; --row) {
+    copy_row(state, row - 1, row);
+  }
   blank_cells(state, cursor_screen_row, state.window.left, state.window.right);
 }
 
@@ -291,7 +317,9 @@ int read_key() {
 
 bool key_pending() {
   PlatformState& state = platform();
-  if (state.pending_scan_code >= 0 || state.lookahead) return true;
+  if (state.pending_scan_code >= 0 || state.lookahead) {
+    return true;
+  }
   // A counted wait makes hundreds of thousands of these calls: those that a
   // rest of the keyboard has paid for cost next to nothing.
   if (state.paid_polls > 0) {
@@ -316,17 +344,23 @@ std::optional<std::string> read_console_line() {
         read_key();  // a key without a character has no place in a line
       } else if (key == carriage_return) {
         console_write("\r\n");
-        if (!line.empty() && line.front() == static_cast<char>(end_of_file_key)) return std::nullopt;
+        if (!line.empty() && line.front() == static_cast<char>(end_of_file_key)) {
+          return std::nullopt;
+        }
         return line;
       } else if (key == backspace) {
-        if (!line.empty()) erase_last_character(line);
+        if (!line.empty()) {
+          erase_last_character(line);
+        }
       } else {
         line.push_back(static_cast<char>(key));
         console_write(key == end_of_file_key ? std::string_view("^Z") : line.substr(line.size() - 1));
       }
     }
   } catch (const InputEnded&) {
-    if (line.empty()) return std::nullopt;
+    if (line.empty()) {
+      return std::nullopt;
+    }
     return line;
   }
 }

@@ -27,7 +27,9 @@ MemoryBlock& MemoryBlock::operator=(MemoryBlock&& other) noexcept {
 MemoryBlock::~MemoryBlock() { release(); }
 
 void MemoryBlock::release() {
-  if (!bytes_) return;
+  if (!bytes_) {
+    return;
+  }
   if (platform_installed()) {
     std::size_t& in_use = platform().memory_in_use;
     in_use -= std::min(in_use, memory_cost(size_));
@@ -38,7 +40,9 @@ void MemoryBlock::release() {
 
 MemoryBlock allocate(std::size_t bytes) {
   MemoryBlock block;
-  if (memory_cost(bytes) > largest_free_block()) return block;
+  if (memory_cost(bytes) > largest_free_block()) {
+    return block;
+  }
   block.bytes_ = std::make_unique<std::uint8_t[]>(bytes == 0 ? 1 : bytes);
   block.size_ = bytes;
   platform().memory_in_use += memory_cost(bytes);

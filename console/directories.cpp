@@ -35,7 +35,9 @@ std::string directory_entry_form(std::string_view name) {
   auto expand = [](std::string_view part, std::size_t width) {
     std::string expanded;
     for (char character : part) {
-      if (expanded.size() == width) break;
+      if (expanded.size() == width) {
+        break;
+      }
       if (character == '*') {
         expanded.resize(width, '?');
         break;
@@ -52,14 +54,18 @@ bool matches_pattern(const std::string& name, const std::string& pattern) {
   std::string name_form = directory_entry_form(name);
   std::string pattern_form = directory_entry_form(pattern);
   for (std::size_t index = 0; index < name_form.size(); ++index) {
-    if (pattern_form[index] != '?' && pattern_form[index] != name_form[index]) return false;
+    if (pattern_form[index] != '?' && pattern_form[index] != name_form[index]) {
+      return false;
+    }
   }
   return true;
 }
 
 std::uint8_t attributes_of(const std::string& host_path, const std::string& host_name, std::uint32_t& size) {
   struct stat status {};
-  if (::stat(host_path.c_str(), &status) != 0) return 0;
+  if (::stat(host_path.c_str(), &status) != 0) {
+    return 0;
+  }
   std::uint8_t attributes = 0;
   if (S_ISDIR(status.st_mode)) {
     attributes |= attribute::directory;
@@ -67,8 +73,12 @@ std::uint8_t attributes_of(const std::string& host_path, const std::string& host
     attributes |= attribute::archive;
     size = static_cast<std::uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
   }
-  if (is_read_only(host_path)) attributes |= attribute::read_only;
-  if (host_name.starts_with(".")) attributes |= attribute::hidden;
+  if (is_read_only(host_path)) {
+    attributes |= attribute::read_only;
+  }
+  if (host_name.starts_with(".")) {
+    attributes |= attribute::hidden;
+  }
   return attributes;
 }
 
@@ -83,23 +93,33 @@ bool wanted_by_search(std::uint8_t attributes, std::uint8_t search_attributes) {
 
 int delete_file(std::string_view name) {
   ResolvedPath path = resolve_dos_path(platform(), name, LastComponent::must_exist);
-  if (path.result != 0) return path.result;
+  if (path.result != 0) {
+    return path.result;
+  }
   return ::unlink(path.host_path.c_str()) == 0 ? 0 : dos_result_of_open_error(errno);
 }
 
 int rename_file(std::string_view from, std::string_view to) {
   ResolvedPath source = resolve_dos_path(platform(), from, LastComponent::must_exist);
-  if (source.result != 0) return source.result;
+  if (source.result != 0) {
+    return source.result;
+  }
   ResolvedPath target = resolve_dos_path(platform(), to, LastComponent::may_be_new);
-  if (target.result != 0) return target.result;
-  if (source.drive != target.drive) return result::not_same_device;
+  if (target.result != 0) {
+    return target.result;
+  }
+  if (source.drive != target.drive) {
+    return result::not_same_device;
+  }
   return ::rename(source.host_path.c_str(), target.host_path.c_str()) == 0 ? 0 : dos_result_of_open_error(errno);
 }
 
 std::string current_directory(int drive) {
   const PlatformState& state = platform();
   char letter = drive == 0 ? state.current_drive : static_cast<char>('A' + drive - 1);
-  if (!is_drive_mapped(state, letter)) return {};
+  if (!is_drive_mapped(state, letter)) {
+    return {};
+  }
   auto current = state.current_directories.find(letter);
   std::string directory = current == state.current_directories.end()
                               ? ""
@@ -109,16 +129,26 @@ std::string current_directory(int drive) {
 
 int change_directory(std::string_view path) {
   PlatformState& state = platform();
-  if (path.empty()) return 0;
+  if (path.empty()) {
+    return 0;
+  }
   if (path.size() >= 2 && path[1] == ':') {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-    if (!is_drive_mapped(state, drive)) return result::invalid_drive;
+    if (!is_drive_mapped(state, drive)) {
+      return result::invalid_drive;
+    }
     state.current_drive = drive;
-    if (path.size() == 2) return 0;
+    if (path.size() == 2) {
+      return 0;
+    }
   }
   ResolvedPath resolved = resolve_dos_path(state, path, LastComponent::must_exist);
-  if (resolved.result == result::invalid_drive) return resolved.result;
-  if (resolved.result != 0 || !is_directory(resolved.host_path)) return result::path_not_found;
+  if (resolved.result == result::invalid_drive) {
+    return resolved.result;
+  }
+  if (resolved.result != 0 || !is_directory(resolved.host_path)) {
+    return result::path_not_found;
+  }
   state.current_directories[resolved.drive] = resolved.host_components;
   return 0;
 }
@@ -130,20 +160,27 @@ int find_first(std::string_view mask, std::uint8_t search_attributes, FoundEntry
   std::string_view directory = split == std::string_view::npos ? std::string_view{} : mask.substr(0, split + 1);
   std::string pattern(split == std::string_view::npos ? mask : mask.substr(split + 1));
   ResolvedPath resolved = resolve_dos_path(state, directory, LastComponent::must_exist);
-  if (resolved.result != 0 || !is_directory(resolved.host_path)) return result::path_not_found;
+  if (resolved.result != 0 || !is_directory(resolved.host_path)) {
+    return result::path_not_found;
+  }
   for (const DosDirectoryEntry& entry : list_directory(resolved.host_path)) {
-    if (!matches_pattern(entry.dos_name, pattern)) continue;
+    if (!matches_pattern(entry.dos_name, pattern)) {
+      continue;
+    }
     std::uint32_t size = 0;
     std::uint8_t attributes = attributes_of(resolved.host_path + "/" + entry.host_name, entry.host_name, size);
-    if (wanted_by_search(attributes, search_attributes))
+    if (wanted_by_search(attributes, search_attributes)) {
       state.search.matches.push_back({entry.dos_name, attributes, size});
+    }
   }
   return find_next(found);
 }
 
 int find_next(FoundEntry& found) {
   DirectorySearch& search = platform().search;
-  if (search.next >= search.matches.size()) return result::no_more_files;
+  if (search.next >= search.matches.size()) {
+    return result::no_more_files;
+  }
   found = search.matches[search.next++];
   return 0;
 }

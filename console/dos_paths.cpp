@@ -19,16 +19,21 @@ bool is_name_character(char character) {
 
 std::string upper_case(std::string_view text) {
   std::string upper(text);
-  for (char& character : upper) character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+  for (char& character : upper) {
+    character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+  }
   return upper;
 }
 
 std::string name_characters(std::string_view text, std::size_t most) {
   std::string kept;
   for (char character : text) {
-    if (kept.size() == most) break;
-    if (is_name_character(character))
+    if (kept.size() == most) {
+      break;
+    }
+    if (is_name_character(character)) {
       kept.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(character))));
+    }
   }
   return kept;
 }
@@ -36,10 +41,14 @@ std::string name_characters(std::string_view text, std::size_t most) {
 // Four hexadecimal digits that depend on the host name alone.
 std::string name_hash(const std::string& host_name) {
   std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (char character : host_name) hash = (hash ^ static_cast<unsigned char>(character)) * 16777619u;
+  for (char character : host_name) {
+    hash = (hash ^ static_cast<unsigned char>(character)) * 16777619u;
+  }
   constexpr std::string_view digits = "0123456789ABCDEF";
   std::string hex;
-  for (int shift = 12; shift >= 0; shift -= 4) hex.push_back(digits[((hash ^ (hash >> 16)) >> shift) & 0xF]);
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    hex.push_back(digits[((hash ^ (hash >> 16)) >> shift) & 0xF]);
+  }
   return hex;
 }
 
@@ -51,15 +60,21 @@ std::string make_alias(const std::string& host_name, std::set<std::string>& take
   std::size_t dot = host_name.find_last_of('.');
   bool has_extension = dot != std::string::npos && dot != 0;
   std::string base = name_characters(has_extension ? host_name.substr(0, dot) : host_name, 2);
-  if (base.empty()) base.push_back('F');
+  if (base.empty()) {
+    base.push_back('F');
+  }
   base += name_hash(host_name);
   std::string extension = has_extension ? name_characters(host_name.substr(dot + 1), 3) : "";
   for (int number = 1;; ++number) {
     std::string suffix = std::to_string(number);
     std::string alias = base.substr(0, 7 - suffix.size());
     alias.append("~").append(suffix);
-    if (!extension.empty()) alias.append(".").append(extension);
-    if (taken.insert(alias).second) return alias;
+    if (!extension.empty()) {
+      alias.append(".").append(extension);
+    }
+    if (taken.insert(alias).second) {
+      return alias;
+    }
   }
 }
 
@@ -68,18 +83,24 @@ std::vector<std::string> split_components(std::string_view path) {
   std::string component;
   for (char character : path) {
     if (character == '\\' || character == '/') {
-      if (!component.empty()) components.push_back(component);
+      if (!component.empty()) {
+        components.push_back(component);
+      }
       component.clear();
     } else {
       component.push_back(character);
     }
   }
-  if (!component.empty()) components.push_back(component);
+  if (!component.empty()) {
+    components.push_back(component);
+  }
   return components;
 }
 
 std::string join_host_path(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
+  if (!directory.empty() && directory.back() == '/') {
+    return directory + name;
+  }
   return directory + "/" + name;
 }
 
@@ -89,8 +110,12 @@ bool is_valid_short_name(std::string_view name) {
   std::size_t dot = name.find('.');
   std::string_view base = name.substr(0, dot);
   std::string_view extension = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
-  if (dot != std::string_view::npos && extension.empty()) return false;
+  if (base.empty() || base.size() > 8 || extension.size() > 3) {
+    return false;
+  }
+  if (dot != std::string_view::npos && extension.empty()) {
+    return false;
+  }
   return std::all_of(base.begin(), base.end(), is_name_character) &&
          std::all_of(extension.begin(), extension.end(), is_name_character);
 }
@@ -107,11 +132,15 @@ std::vector<DosDirectoryEntry> list_directory(const std::string& host_directory)
   std::set<std::string> taken;
   for (const std::string& host_name : host_names) {
     std::string dos_name = is_valid_short_name(host_name) ? upper_case(host_name) : "";
-    if (!dos_name.empty() && !taken.insert(dos_name).second) dos_name.clear();
+    if (!dos_name.empty() && !taken.insert(dos_name).second) {
+      dos_name.clear();
+    }
     entries.push_back({host_name, dos_name});
   }
   for (DosDirectoryEntry& entry : entries) {
-    if (entry.dos_name.empty()) entry.dos_name = make_alias(entry.host_name, taken);
+    if (entry.dos_name.empty()) {
+      entry.dos_name = make_alias(entry.host_name, taken);
+    }
   }
   std::sort(entries.begin(), entries.end(), [](const DosDirectoryEntry& left, const DosDirectoryEntry& right) {
     return left.dos_name < right.dos_name;
@@ -121,7 +150,9 @@ std::vector<DosDirectoryEntry> list_directory(const std::string& host_directory)
 
 std::string host_path_of(const std::string& drive_root, const std::vector<std::string>& host_components) {
   std::string path = drive_root;
-  for (const std::string& component : host_components) path = join_host_path(path, component);
+  for (const std::string& component : host_components) {
+    path = join_host_path(path, component);
+  }
   return path;
 }
 
@@ -140,14 +171,20 @@ ResolvedPath resolve_dos_path(const PlatformState& state, std::string_view path,
   const std::string& root = drive_directory->second;
   if (path.empty() || (path[0] != '\\' && path[0] != '/')) {
     auto current = state.current_directories.find(resolved.drive);
-    if (current != state.current_directories.end()) resolved.host_components = current->second;
+    if (current != state.current_directories.end()) {
+      resolved.host_components = current->second;
+    }
   }
   std::vector<std::string> wanted = split_components(path);
   for (std::size_t index = 0; index < wanted.size(); ++index) {
     const std::string& component = wanted[index];
-    if (component == ".") continue;
+    if (component == ".") {
+      continue;
+    }
     if (component == "..") {
-      if (!resolved.host_components.empty()) resolved.host_components.pop_back();
+      if (!resolved.host_components.empty()) {
+        resolved.host_components.pop_back();
+      }
       continue;
     }
     std::string dos_name = upper_case(component);
@@ -174,7 +211,9 @@ std::string dos_directory_of(const std::string& drive_root, const std::vector<st
   for (const std::string& host_name : host_components) {
     std::string dos_name = upper_case(host_name);
     for (const DosDirectoryEntry& entry : list_directory(host_path_of(drive_root, parent))) {
-      if (entry.host_name == host_name) dos_name = entry.dos_name;
+      if (entry.host_name == host_name) {
+        dos_name = entry.dos_name;
+      }
     }
     directory.append("\\").append(dos_name);
     parent.push_back(host_name);

@@ -27,10 +27,14 @@ constexpr int most_name_attempts = 100;
 std::optional<std::string> link_target(std::string path) {
   for (int followed = 0; followed <= most_links_followed; ++followed) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+      return path;
+    }
     std::array<char, PATH_MAX> buffer{};
     ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (length < 0 || static_cast<std::size_t>(length) == buffer.size()) return std::nullopt;
+    if (length < 0 || static_cast<std::size_t>(length) == buffer.size()) {
+      return std::nullopt;
+    }
     std::filesystem::path next(std::string(buffer.data(), static_cast<std::size_t>(length)));
     path = next.is_absolute() ? next.string() : (std::filesystem::path(path).parent_path() / next).string();
   }
@@ -51,7 +55,9 @@ std::string temporary_name_beside(const std::filesystem::path& target) {
   std::random_device source;
   std::string name = ".";
   name.append(target.filename().string()).append(".");
-  for (int count = 0; count < 8; ++count) name.push_back(characters[source() % characters.size()]);
+  for (int count = 0; count < 8; ++count) {
+    name.push_back(characters[source() % characters.size()]);
+  }
   return (target.parent_path() / name).string();
 }
 
@@ -64,8 +70,12 @@ struct TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
-    if (descriptor >= 0) ::close(descriptor);
-    if (!path.empty()) ::unlink(path.c_str());
+    if (descriptor >= 0) {
+      ::close(descriptor);
+    }
+    if (!path.empty()) {
+      ::unlink(path.c_str());
+    }
   }
 
   int create_beside(const std::string& target) {
@@ -76,14 +86,18 @@ struct TemporaryFile {
         path = candidate;
         return 0;
       }
-      if (errno != EEXIST) return dos_result_of_open_error(errno);
+      if (errno != EEXIST) {
+        return dos_result_of_open_error(errno);
+      }
     }
     return result::access_denied;
   }
 
   // The data on the disk before the rename can make it the file.
   int write_through(std::string_view bytes) {
-    if (int error = write_all(descriptor, bytes); error != 0) return dos_result_of_write_error(error);
+    if (int error = write_all(descriptor, bytes); error != 0) {
+      return dos_result_of_write_error(error);
+    }
     int synced = ::fsync(descriptor);
     int closed = ::close(descriptor);
     descriptor = -1;
@@ -117,29 +131,47 @@ int sync_folder(int folder) {
 
 bool is_read_only(const std::string& host_path) {
   struct stat status {};
-  if (::stat(host_path.c_str(), &status) != 0) return false;
+  if (::stat(host_path.c_str(), &status) != 0) {
+    return false;
+  }
   return (status.st_mode & 0222) == 0 || ::access(host_path.c_str(), W_OK) != 0;
 }
 
 int replace_text_file(std::string_view name, std::string_view text) {
   ResolvedPath path = resolve_dos_path(platform(), name, LastComponent::may_be_new);
-  if (path.result != 0) return path.result;
+  if (path.result != 0) {
+    return path.result;
+  }
   std::optional<std::string> target = link_target(path.host_path);
-  if (!target) return result::access_denied;
+  if (!target) {
+    return result::access_denied;
+  }
   struct stat old_status {};
   bool replacing = ::stat(target->c_str(), &old_status) == 0;
-  if (!replacing && errno != ENOENT) return dos_result_of_open_error(errno);
-  if (replacing && (!S_ISREG(old_status.st_mode) || is_read_only(*target))) return result::access_denied;
+  if (!replacing && errno != ENOENT) {
+    return dos_result_of_open_error(errno);
+  }
+  if (replacing && (!S_ISREG(old_status.st_mode) || is_read_only(*target))) {
+    return result::access_denied;
+  }
 
   const std::string parent_path = std::filesystem::path(*target).parent_path().string();
   const std::string folder_path = parent_path.empty() ? std::string(".") : parent_path;
   int folder = ::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return dos_result_of_open_error(errno);
+  if (folder < 0) {
+    return dos_result_of_open_error(errno);
+  }
   TemporaryFile temporary;
   int failure = temporary.create_beside(*target);
-  if (failure == 0 && replacing) failure = keep_permissions(temporary.descriptor, old_status);
-  if (failure == 0) failure = temporary.write_through(with_dos_line_ends(text));
-  if (failure == 0 && ::rename(temporary.path.c_str(), target->c_str()) != 0) failure = dos_result_of_open_error(errno);
+  if (failure == 0 && replacing) {
+    failure = keep_permissions(temporary.descriptor, old_status);
+  }
+  if (failure == 0) {
+    failure = temporary.write_through(with_dos_line_ends(text));
+  }
+  if (failure == 0 && ::rename(temporary.path.c_str(), target->c_str()) != 0) {
+    failure = dos_result_of_open_error(errno);
+  }
   if (failure != 0) {
     ::close(folder);
     return failure;

@@ -37,13 +37,19 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
   long long take_paid_polls() override { return 0; }  // every poll counts towards a key's arrival
   std::optional<DosKey> poll_key() override {
     ++polls;
-    if (keys.empty()) throw InputEnded{};
-    if (keys.front().arrives_at_poll > polls) return std::nullopt;
+    if (keys.empty()) {
+      throw InputEnded{};
+    }
+    if (keys.front().arrives_at_poll > polls) {
+      return std::nullopt;
+    }
     return take_key();
   }
 
   DosKey wait_key() override {
-    if (keys.empty()) throw InputEnded{};
+    if (keys.empty()) {
+      throw InputEnded{};
+    }
     polls = std::max(polls, keys.front().arrives_at_poll);
     return take_key();
   }
@@ -75,7 +81,9 @@ HeadlessConsole::HeadlessConsole(PlatformSettings settings, HeadlessPrinter prin
   state->settings = std::move(settings);
   auto backend = std::make_unique<HeadlessBackend>();
   backend->captures_printer = printer == HeadlessPrinter::captured;
-  if (printer != HeadlessPrinter::from_settings) state->settings.lpt1.clear();
+  if (printer != HeadlessPrinter::from_settings) {
+    state->settings.lpt1.clear();
+  }
   state->backend = std::move(backend);
   start_file_system(*state);
   previous_ = install_platform(std::move(state));

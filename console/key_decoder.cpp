@@ -101,11 +101,15 @@ std::optional<std::size_t> unknown_sequence_length(std::string_view rest) {
   bool linux_console_function_key = rest.starts_with("[[");
   if (rest[0] == 'O' || linux_console_function_key) {
     std::size_t length = linux_console_function_key ? 3 : 2;
-    if (rest.size() < length) return std::nullopt;
+    if (rest.size() < length) {
+      return std::nullopt;
+    }
     return length + 1;
   }
   for (std::size_t index = 1; index < rest.size(); ++index) {
-    if (rest[index] >= 0x40 && rest[index] <= 0x7E) return index + 2;
+    if (rest[index] >= 0x40 && rest[index] <= 0x7E) {
+      return index + 2;
+    }
   }
   return std::nullopt;
 }
@@ -119,10 +123,14 @@ DecodedKey decode_escape(std::string_view bytes, InputState state) {
   }
   const DecodedKey lone_escape{DecodedKey::Outcome::key, character(27), 1};
   const DecodedKey wait_for_more{DecodedKey::Outcome::incomplete, {}, 0};
-  if (rest.empty()) return state == InputState::more_may_follow ? wait_for_more : lone_escape;
+  if (rest.empty()) {
+    return state == InputState::more_may_follow ? wait_for_more : lone_escape;
+  }
   if (rest[0] == '[' || rest[0] == 'O') {
     std::optional<std::size_t> length = unknown_sequence_length(rest);
-    if (length) return {DecodedKey::Outcome::skipped, {}, *length};
+    if (length) {
+      return {DecodedKey::Outcome::skipped, {}, *length};
+    }
     return state == InputState::more_may_follow ? wait_for_more : lone_escape;
   }
   char lower = static_cast<char>(rest[0] | 0x20);
@@ -133,27 +141,39 @@ DecodedKey decode_escape(std::string_view bytes, InputState state) {
 }
 
 std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
+  if (lead >= 0xF0) {
+    return 4;
+  }
+  if (lead >= 0xE0) {
+    return 3;
+  }
   return 2;
 }
 
 DecodedKey decode_utf8(std::string_view bytes, InputState state) {
   auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0xC2 || lead > 0xF4) return {DecodedKey::Outcome::skipped, {}, 1};
+  if (lead < 0xC2 || lead > 0xF4) {
+    return {DecodedKey::Outcome::skipped, {}, 1};
+  }
   std::size_t length = utf8_length(lead);
   if (bytes.size() < length) {
-    if (state == InputState::more_may_follow) return {DecodedKey::Outcome::incomplete, {}, 0};
+    if (state == InputState::more_may_follow) {
+      return {DecodedKey::Outcome::incomplete, {}, 0};
+    }
     return {DecodedKey::Outcome::skipped, {}, bytes.size()};
   }
   char32_t value = lead & (0x7F >> length);
   for (std::size_t index = 1; index < length; ++index) {
     auto continuation = static_cast<unsigned char>(bytes[index]);
-    if ((continuation & 0xC0) != 0x80) return {DecodedKey::Outcome::skipped, {}, index};
+    if ((continuation & 0xC0) != 0x80) {
+      return {DecodedKey::Outcome::skipped, {}, index};
+    }
     value = (value << 6) | (continuation & 0x3F);
   }
   std::optional<std::uint8_t> code = code_page_437_of_unicode(value);
-  if (!code) return {DecodedKey::Outcome::skipped, {}, length};
+  if (!code) {
+    return {DecodedKey::Outcome::skipped, {}, length};
+  }
   return {DecodedKey::Outcome::key, character(*code), length};
 }
 
@@ -161,9 +181,15 @@ DecodedKey decode_utf8(std::string_view bytes, InputState state) {
 
 DecodedKey decode_key(std::string_view bytes, InputState state) {
   auto first = static_cast<unsigned char>(bytes[0]);
-  if (first == 0x1b) return decode_escape(bytes, state);
-  if (first == 0x7F) return {DecodedKey::Outcome::key, character(8), 1};  // Backspace
-  if (first < 0x80) return {DecodedKey::Outcome::key, character(first), 1};
+  if (first == 0x1b) {
+    return decode_escape(bytes, state);
+  }
+  if (first == 0x7F) {
+    return {DecodedKey::Outcome::key, character(8), 1};  // Backspace
+  }
+  if (first < 0x80) {
+    return {DecodedKey::Outcome::key, character(first), 1};
+  }
   return decode_utf8(bytes, state);
 }
 

@@ -24,8 +24,9 @@ void run_dos_program(void (*program)()) {
   std::signal(SIGXFSZ, SIG_IGN);
   SettingsReading reading = read_settings_from_environment();
   if (!reading.problems.empty()) {
-    for (const std::string& problem : reading.problems)
+    for (const std::string& problem : reading.problems) {
       std::fprintf(stderr, "%s: %s\n", program_name(), problem.c_str());
+    }
     std::exit(bad_setting_exit_code);
   }
   auto state = std::make_unique<PlatformState>();

@@ -18,7 +18,9 @@ constexpr int largest_poll_cost_us = 1000000;
 std::optional<long long> whole_number(const std::string& text) {
   long long value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (error != std::errc{} || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -30,7 +32,9 @@ void read_drives(const EnvironmentLookup& lookup, SettingsReading& reading) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     std::string name = "DOS_DRIVE_" + std::string(1, letter);
     std::optional<std::string> directory = lookup(name);
-    if (!directory || directory->empty()) continue;
+    if (!directory || directory->empty()) {
+      continue;
+    }
     std::error_code error;
     if (!std::filesystem::is_directory(*directory, error)) {
       reading.problems.push_back(problem(name, *directory, "the path of a folder that exists"));
@@ -42,7 +46,9 @@ void read_drives(const EnvironmentLookup& lookup, SettingsReading& reading) {
 
 void read_memory(const EnvironmentLookup& lookup, SettingsReading& reading) {
   std::optional<std::string> memory = lookup("DOS_MEMORY");
-  if (!memory || memory->empty()) return;
+  if (!memory || memory->empty()) {
+    return;
+  }
   std::optional<long long> bytes = whole_number(*memory);
   if (!bytes || *bytes < 0 || static_cast<unsigned long long>(*bytes) > largest_memory_bytes) {
     reading.problems.push_back(problem("DOS_MEMORY", *memory,
@@ -55,7 +61,9 @@ void read_memory(const EnvironmentLookup& lookup, SettingsReading& reading) {
 
 void read_poll_cost(const EnvironmentLookup& lookup, SettingsReading& reading) {
   std::optional<std::string> poll = lookup("DOS_POLL_US");
-  if (!poll || poll->empty()) return;
+  if (!poll || poll->empty()) {
+    return;
+  }
   std::optional<long long> cost = whole_number(*poll);
   if (!cost || *cost < 0 || *cost > largest_poll_cost_us) {
     reading.problems.push_back(problem("DOS_POLL_US", *poll,
@@ -69,7 +77,9 @@ void read_poll_cost(const EnvironmentLookup& lookup, SettingsReading& reading) {
 void read_printer(const EnvironmentLookup& lookup, SettingsReading& reading) {
   std::string target = lookup("DOS_LPT1").value_or("");
   auto parsed_target = print_path::parse_printer_setting(target);
-  if (auto* error = std::get_if<print_path::SettingError>(&parsed_target)) reading.problems.push_back(error->line);
+  if (auto* error = std::get_if<print_path::SettingError>(&parsed_target)) {
+    reading.problems.push_back(error->line);
+  }
   reading.settings.lpt1 = target;
   auto deadline = print_path::parse_write_deadline(lookup("DOS_PRINTER_TIMEOUT_S").value_or(""));
   if (auto* error = std::get_if<print_path::SettingError>(&deadline)) {
@@ -93,7 +103,9 @@ SettingsReading read_settings(const EnvironmentLookup& lookup) {
 SettingsReading read_settings_from_environment() {
   return read_settings([](const std::string& name) -> std::optional<std::string> {
     const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
+    if (value == nullptr) {
+      return std::nullopt;
+    }
     return std::string(value);
   });
 }

@@ -6,7 +6,9 @@ namespace dos {
 namespace {
 
 bool is_inside(const std::string& host_path, const std::string& directory) {
-  if (directory == "/") return true;
+  if (directory == "/") {
+    return true;
+  }
   return host_path == directory || host_path.starts_with(directory + "/");
 }
 
@@ -18,11 +20,15 @@ std::unique_ptr<PlatformState> install_platform(std::unique_ptr<PlatformState> s
 }
 
 void register_open_file(const void* file, std::function<void()> flush) {
-  if (platform_installed()) platform().open_file_flushers[file] = std::move(flush);
+  if (platform_installed()) {
+    platform().open_file_flushers[file] = std::move(flush);
+  }
 }
 
 void unregister_open_file(const void* file) {
-  if (platform_installed()) platform().open_file_flushers.erase(file);
+  if (platform_installed()) {
+    platform().open_file_flushers.erase(file);
+  }
 }
 
 void start_file_system(PlatformState& state) {
@@ -43,7 +49,9 @@ void start_file_system(PlatformState& state) {
     const std::string& root = state.settings.drive_directories[state.current_drive];
     std::vector<std::string> components;
     for (const auto& part : std::filesystem::path(start).lexically_relative(root)) {
-      if (!part.empty() && part != ".") components.push_back(part.string());
+      if (!part.empty() && part != ".") {
+        components.push_back(part.string());
+      }
     }
     state.current_directories[state.current_drive] = components;
   }
@@ -52,7 +60,9 @@ void start_file_system(PlatformState& state) {
 void present_if_due(PlatformState& state) {
   state.work_calls_since_clock = 0;
   auto now = std::chrono::steady_clock::now();
-  if (now < state.redraw_due) return;
+  if (now < state.redraw_due) {
+    return;
+  }
   state.redraw_due = now + redraw_interval;
   state.backend->present_during_work(up_to_date_screen(state));
 }

@@ -75,7 +75,9 @@ void present_if_due(PlatformState& state);
 // Counts a step of work done without looking at the keyboard (a console
 // write, a file read or write) and shows the screen when it is due.
 inline void note_work(PlatformState& state) {
-  if (++state.work_calls_since_clock >= work_calls_per_clock_reading) present_if_due(state);
+  if (++state.work_calls_since_clock >= work_calls_per_clock_reading) {
+    present_if_due(state);
+  }
 }
 
 // Keeps a file's flush known to the platform while the file is open.

@@ -45,11 +45,17 @@ std::optional<print_path::PrinterTarget> target_of(const std::string& setting) {
 }
 
 std::unique_ptr<print_path::PrinterConnection> open_connection(PlatformState& state) {
-  if (state.kept_printer_connection) return std::move(state.kept_printer_connection);
+  if (state.kept_printer_connection) {
+    return std::move(state.kept_printer_connection);
+  }
   const auto target = target_of(state.settings.lpt1);
-  if (!target) return nullptr;
+  if (!target) {
+    return nullptr;
+  }
   auto connection = std::make_unique<print_path::PrinterConnection>(*target, state.settings.printer_write_deadline);
-  if (connection->failed()) return nullptr;
+  if (connection->failed()) {
+    return nullptr;
+  }
   return connection;
 }
 
@@ -59,25 +65,35 @@ std::unique_ptr<PrinterConnection> connect_printer(PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) {
     PrinterCapture* capture = state.backend->captured_printer();
-    if (capture == nullptr) return nullptr;
+    if (capture == nullptr) {
+      return nullptr;
+    }
     return std::make_unique<CapturePrinter>(*capture);
   }
   auto connection = open_connection(state);
-  if (!connection) return nullptr;
+  if (!connection) {
+    return nullptr;
+  }
   return std::make_unique<PathPrinter>(std::move(connection));
 }
 
 bool printer_ready(PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
-  if (setting.empty()) return state.backend->captured_printer() != nullptr;
+  if (setting.empty()) {
+    return state.backend->captured_printer() != nullptr;
+  }
   const auto target = target_of(setting);
-  if (!target) return false;
+  if (!target) {
+    return false;
+  }
   if (target->kind == print_path::PrinterKind::network) {
     state.kept_printer_connection = open_connection(state);
     return state.kept_printer_connection != nullptr;
   }
   const std::string problem = print_path::printer_target_problem(*target);
-  if (!problem.empty()) print_path::note_printer_message("printer " + setting + ": " + problem);
+  if (!problem.empty()) {
+    print_path::note_printer_message("printer " + setting + ": " + problem);
+  }
   return problem.empty();
 }
 

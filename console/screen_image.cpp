@@ -32,9 +32,13 @@ std::string screen_as_text(const ScreenImage& screen) {
     bytes.resize(last == std::string::npos ? 0 : last + 1);
     rows.push_back(utf8_of_code_page_437(bytes));
   }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  while (!rows.empty() && rows.back().empty()) {
+    rows.pop_back();
+  }
   std::string text;
-  for (const std::string& row : rows) text += row + "\n";
+  for (const std::string& row : rows) {
+    text += row + "\n";
+  }
   return text;
 }
 

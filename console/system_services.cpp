@@ -16,7 +16,9 @@ std::string environment(std::string_view name) {
 
 void exit_program(int code) {
   PlatformState& state = platform();
-  for (auto& [file, flush] : state.open_file_flushers) flush();
+  for (auto& [file, flush] : state.open_file_flushers) {
+    flush();
+  }
   state.backend->end_program(up_to_date_screen(state), code, {});
   std::abort();  // a backend never returns from the end of the program
 }

@@ -81,9 +81,13 @@ bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; 
 // Debian has, serves for the terminal's output alone.
 GlyphSet choose_locale() {
   std::setlocale(LC_ALL, "");
-  if (locale_is_utf8()) return GlyphSet::unicode;
+  if (locale_is_utf8()) {
+    return GlyphSet::unicode;
+  }
   for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) != nullptr && locale_is_utf8()) return GlyphSet::unicode;
+    if (std::setlocale(LC_CTYPE, name) != nullptr && locale_is_utf8()) {
+      return GlyphSet::unicode;
+    }
   }
   std::setlocale(LC_CTYPE, "");
   return GlyphSet::line_drawing_and_ascii;
@@ -121,7 +125,9 @@ SCREEN* start_curses(FILE* output) {
 // Where the screen goes: standard output, or the terminal itself when
 // standard output is redirected (the last screen then goes there as well).
 int open_terminal_output() {
-  if (::isatty(STDOUT_FILENO)) return STDOUT_FILENO;
+  if (::isatty(STDOUT_FILENO)) {
+    return STDOUT_FILENO;
+  }
   int descriptor = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (descriptor < 0) {
     throw TerminalUnusable{"standard output is not a terminal and the terminal cannot be opened: " +
@@ -234,8 +240,9 @@ class TerminalBackend final : public ConsoleBackend {
     glyph_set_ = choose_locale();
     output_descriptor_ = open_terminal_output();
     FILE* output = output_descriptor_ == STDOUT_FILENO ? stdout : ::fdopen(output_descriptor_, "w");
-    if (output == nullptr)
+    if (output == nullptr) {
       throw TerminalUnusable{"the terminal cannot be written: " + std::string(std::strerror(errno))};
+    }
     rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
     rescue.output_descriptor = output_descriptor_;
     start_curses(output);
@@ -247,7 +254,9 @@ class TerminalBackend final : public ConsoleBackend {
     remember_leave_sequence();
     install_signal_handlers();
     many_colours_ = COLORS >= 16 && COLOR_PAIRS >= 257;
-    if (!fits_terminal()) show_size_notice();
+    if (!fits_terminal()) {
+      show_size_notice();
+    }
   }
 
   // A counted wait presents the screen on each of thousands of polls: it
@@ -269,10 +278,14 @@ class TerminalBackend final : public ConsoleBackend {
   long long take_paid_polls() override { return keyboard_.take_paid_polls(); }
 
   DosKey wait_key() override {
-    if (latest_screen_ != nullptr) draw(*latest_screen_);
+    if (latest_screen_ != nullptr) {
+      draw(*latest_screen_);
+    }
     for (;;) {
       DosKey key = keyboard_.wait();
-      if (fits_terminal()) return key;
+      if (fits_terminal()) {
+        return key;
+      }
     }
   }
 
@@ -283,12 +296,16 @@ class TerminalBackend final : public ConsoleBackend {
   [[noreturn]] void end_program(const ScreenImage& screen, int exit_code, std::string_view notice) override {
     draw(screen);
     endwin();
-    if (rescue.saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &rescue.saved_modes);
+    if (rescue.saved) {
+      ::tcsetattr(STDIN_FILENO, TCSANOW, &rescue.saved_modes);
+    }
     // The last screen stays in the terminal, as it did on the PC, with the
     // shell's prompt below it: drawn again from the top of the terminal's
     // normal screen, whether or not curses used the alternate one.
     write_all(output_descriptor_, "\033[H\033[J" + screen_as_text(screen));
-    if (output_descriptor_ != STDOUT_FILENO) write_all(STDOUT_FILENO, screen_as_text(screen));
+    if (output_descriptor_ != STDOUT_FILENO) {
+      write_all(STDOUT_FILENO, screen_as_text(screen));
+    }
     write_end_notices(notice);
     std::_Exit(exit_code);
   }
@@ -303,13 +320,21 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void draw(const ScreenImage& screen) {
-    if (resized) handle_resize();
-    if (!fits_terminal()) return;
+    if (resized) {
+      handle_resize();
+    }
+    if (!fits_terminal()) {
+      return;
+    }
     bool changed = force_redraw_ || screen.cells != shown_.cells;
-    for (int row = 1; changed && row <= screen_rows; ++row) draw_changed_cells(screen, row);
+    for (int row = 1; changed && row <= screen_rows; ++row) {
+      draw_changed_cells(screen, row);
+    }
     bool cursor_moved = screen.cursor_column != shown_.cursor_column || screen.cursor_row != shown_.cursor_row ||
                         screen.cursor_visible != shown_.cursor_visible || screen.blinking != shown_.blinking;
-    if (!changed && !cursor_moved) return;
+    if (!changed && !cursor_moved) {
+      return;
+    }
     curs_set(screen.cursor_visible ? 1 : 0);
     move(screen.cursor_row - 1, screen.cursor_column - 1);
     refresh();
@@ -320,7 +345,9 @@ class TerminalBackend final : public ConsoleBackend {
   void handle_resize() {
     resized = 0;
     winsize size{};
-    if (::ioctl(output_descriptor_, TIOCGWINSZ, &size) == 0) resizeterm(size.ws_row, size.ws_col);
+    if (::ioctl(output_descriptor_, TIOCGWINSZ, &size) == 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
     clear();
     force_redraw_ = true;
     if (!fits_terminal()) {
@@ -344,7 +371,9 @@ class TerminalBackend final : public ConsoleBackend {
     for (int column = 1; column <= screen_columns; ++column) {
       std::size_t offset = cell_offset(column, row);
       bool same = screen.cells[offset] == shown_.cells[offset] && screen.cells[offset + 1] == shown_.cells[offset + 1];
-      if (same && !force_redraw_ && screen.blinking == shown_.blinking) continue;
+      if (same && !force_redraw_ && screen.blinking == shown_.blinking) {
+        continue;
+      }
       draw_cell(row, column, screen.cells[offset], screen.cells[offset + 1], screen.blinking);
     }
   }
@@ -353,8 +382,12 @@ class TerminalBackend final : public ConsoleBackend {
     int foreground = cell_attribute & 0x0F;
     int background = (cell_attribute >> 4) & (blinking ? 0x07 : 0x0F);
     attr_t attributes = A_NORMAL;
-    if (blinking && (cell_attribute & 0x80)) attributes |= A_BLINK;
-    if (!many_colours_ && foreground >= 8) attributes |= A_BOLD;
+    if (blinking && (cell_attribute & 0x80)) {
+      attributes |= A_BLINK;
+    }
+    if (!many_colours_ && foreground >= 8) {
+      attributes |= A_BOLD;
+    }
     short pair = colour_pair(foreground, background);
     if (glyph_set_ == GlyphSet::line_drawing_and_ascii) {
       mvaddch(row - 1, column - 1, line_drawing_glyph(character) | attributes | COLOR_PAIR(pair));

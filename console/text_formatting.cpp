@@ -10,7 +10,9 @@ std::string format_arguments(const char* format, std::va_list arguments) {
   va_copy(measuring, arguments);
   int length = std::vsnprintf(nullptr, 0, format, measuring);
   va_end(measuring);
-  if (length <= 0) return {};
+  if (length <= 0) {
+    return {};
+  }
   std::vector<char> text(static_cast<std::size_t>(length) + 1);
   std::vsnprintf(text.data(), text.size(), format, arguments);
   return std::string(text.data(), static_cast<std::size_t>(length));
@@ -18,7 +20,9 @@ std::string format_arguments(const char* format, std::va_list arguments) {
 
 void append_with_dos_line_ends(std::string& bytes, std::string_view text) {
   for (char character : text) {
-    if (character == '\n') bytes.push_back('\r');
+    if (character == '\n') {
+      bytes.push_back('\r');
+    }
     bytes.push_back(character);
   }
 }

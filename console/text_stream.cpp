@@ -44,14 +44,18 @@ class TextStream {
         at_end_ = true;
         return -1;
       }
-      if (byte != '\r') pushed_back_ = byte;
+      if (byte != '\r') {
+        pushed_back_ = byte;
+      }
     }
     return pushed_back_;
   }
 
   void write(std::string_view text) {
     append_with_dos_line_ends(output_, text);
-    if (output_.size() >= buffer_bytes) flush();
+    if (output_.size() >= buffer_bytes) {
+      flush();
+    }
   }
 
   int failure() const { return failure_; }
@@ -62,7 +66,9 @@ class TextStream {
       return;
     }
     if (printer_) {
-      if (!printer_->send(output_)) failure_ = result::device_write_fault;
+      if (!printer_->send(output_)) {
+        failure_ = result::device_write_fault;
+      }
     } else if (int error = write_all(descriptor_, output_); error != 0) {
       failure_ = dos_result_of_write_error(error);
     }
@@ -71,9 +77,13 @@ class TextStream {
 
   int finish() {
     flush();
-    if (printer_ && !printer_->finish() && failure_ == 0) failure_ = result::device_write_fault;
+    if (printer_ && !printer_->finish() && failure_ == 0) {
+      failure_ = result::device_write_fault;
+    }
     printer_.reset();
-    if (descriptor_ >= 0 && ::close(descriptor_) != 0 && failure_ == 0) failure_ = result::disk_write_error;
+    if (descriptor_ >= 0 && ::close(descriptor_) != 0 && failure_ == 0) {
+      failure_ = result::disk_write_error;
+    }
     descriptor_ = -1;
     return failure_;
   }
@@ -83,7 +93,9 @@ class TextStream {
   static constexpr std::size_t buffer_bytes = 64 * 1024;
 
   int next_byte() {
-    if (at_end_) return -1;
+    if (at_end_) {
+      return -1;
+    }
     if (input_position_ == input_.size()) {
       input_.resize(buffer_bytes);
       ssize_t count = read_retrying(descriptor_, input_.data(), input_.size());
@@ -92,10 +104,14 @@ class TextStream {
       // A read that fails is not the end of the data: the caller must be
       // able to tell a cut file from a whole one.
       if (count < 0) {
-        if (failure_ == 0) failure_ = result::disk_read_error;
+        if (failure_ == 0) {
+          failure_ = result::disk_read_error;
+        }
         at_end_ = true;
       }
-      if (input_.empty()) return -1;
+      if (input_.empty()) {
+        return -1;
+      }
     }
     return static_cast<unsigned char>(input_[input_position_++]);
   }
@@ -116,7 +132,9 @@ namespace {
 
 bool is_printer_name(std::string_view name) {
   std::string upper;
-  for (char character : name) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(character))));
+  for (char character : name) {
+    upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(character))));
+  }
   return upper == "PRN" || upper == "PRN:" || upper == "LPT1" || upper == "LPT1:";
 }
 
@@ -125,7 +143,9 @@ bool is_blank(int character) {
 }
 
 void skip_blanks(TextStream& stream) {
-  while (is_blank(stream.peek_character())) stream.next_character();
+  while (is_blank(stream.peek_character())) {
+    stream.next_character();
+  }
 }
 
 }  // namespace
@@ -136,12 +156,16 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode, int& re
   if (writing && is_printer_name(name)) {
     std::unique_ptr<PrinterConnection> printer = connect_printer(state);
     result_code = printer ? result::success : result::device_write_fault;
-    if (!printer) return nullptr;
+    if (!printer) {
+      return nullptr;
+    }
     return TextStreamHandle(new TextStream(-1, std::move(printer)));
   }
   ResolvedPath path = resolve_dos_path(state, name, writing ? LastComponent::may_be_new : LastComponent::must_exist);
   result_code = path.result;
-  if (result_code != 0) return nullptr;
+  if (result_code != 0) {
+    return nullptr;
+  }
   if (writing && is_read_only(path.host_path)) {
     result_code = result::access_denied;
     return nullptr;
@@ -168,31 +192,43 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode) {
 }
 
 std::optional<std::string> read_line(TextStream& stream, int limit) {
-  if (stream.peek_character() < 0) return std::nullopt;
+  if (stream.peek_character() < 0) {
+    return std::nullopt;
+  }
   std::string line;
   while (static_cast<int>(line.size()) < limit - 1) {
     int character = stream.next_character();
-    if (character < 0) break;
+    if (character < 0) {
+      break;
+    }
     line.push_back(static_cast<char>(character));
-    if (character == '\n') break;
+    if (character == '\n') {
+      break;
+    }
   }
   return line;
 }
 
 int scan(TextStream& stream, const char* format, int& value) {
   skip_blanks(stream);
-  if (stream.peek_character() < 0) return -1;
+  if (stream.peek_character() < 0) {
+    return -1;
+  }
   bool negative = false;
   if (stream.peek_character() == '-' || stream.peek_character() == '+') {
     negative = stream.next_character() == '-';
   }
-  if (!std::isdigit(stream.peek_character())) return 0;
+  if (!std::isdigit(stream.peek_character())) {
+    return 0;
+  }
   long long number = 0;
   while (std::isdigit(stream.peek_character())) {
     number = std::min<long long>(number * 10 + (stream.next_character() - '0'), INT_MAX);
   }
   value = static_cast<int>(negative ? -number : number);
-  if (std::string_view(format).ends_with("\n")) skip_blanks(stream);
+  if (std::string_view(format).ends_with("\n")) {
+    skip_blanks(stream);
+  }
   return 1;
 }
 
@@ -208,7 +244,9 @@ void write_text(TextStream& stream, std::string_view text) { stream.write(text);
 int stream_result(const TextStream& stream) { return stream.failure(); }
 
 int close(TextStreamHandle& stream) {
-  if (!stream) return result::file_not_open;
+  if (!stream) {
+    return result::file_not_open;
+  }
   int failure = stream->finish();
   stream.reset();
   return failure;

@@ -27,8 +27,12 @@ std::size_t line_bytes(const quilldex::DbfTable& table) {
     const std::size_t name_length = field.Name().size();
     const std::size_t separator = field.Width > name_length ? 1 : name_length - field.Width + 1;
     std::size_t value = field.Width;
-    if (field.FieldType == 'D') value = 10;
-    if (field.FieldType == 'M') value = 0;
+    if (field.FieldType == 'D') {
+      value = 10;
+    }
+    if (field.FieldType == 'M') {
+      value = 0;
+    }
     bytes += value + separator;
   }
   return bytes;

@@ -8,7 +8,9 @@
 namespace fuzzing {
 
 inline void require(bool holds, const char* promise) {
-  if (holds) return;
+  if (holds) {
+    return;
+  }
   std::fprintf(stderr, "broken promise: %s\n", promise);
   std::abort();
 }

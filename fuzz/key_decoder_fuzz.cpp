@@ -41,7 +41,9 @@ void check_incomplete(std::string_view bytes, InputState state) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+  if (size == 0) {
+    return 0;
+  }
   const InputState state = (data[0] & 1) != 0 ? InputState::more_may_follow : InputState::complete;
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   while (!bytes.empty()) {
@@ -51,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     require(decoded.consumed >= 1 && decoded.consumed <= bytes.size(), "a key uses at least one byte it has");
-    if (decoded.outcome == DecodedKey::Outcome::key) check_key(decoded.key);
+    if (decoded.outcome == DecodedKey::Outcome::key) {
+      check_key(decoded.key);
+    }
     bytes.remove_prefix(decoded.consumed);
   }
   return 0;

@@ -20,7 +20,9 @@ using fuzzing::require;
 std::string loaded_text(const kalmo::KalmoState& state) {
   std::string text(state.menu_title.text());
   for (const kalmo::MenuEntry* entry : state.menu_entries) {
-    for (const kalmo::TextField& field : entry->fields) text += field.text();
+    for (const kalmo::TextField& field : entry->fields) {
+      text += field.text();
+    }
   }
   return text;
 }
@@ -29,7 +31,9 @@ std::string loaded_text(const kalmo::KalmoState& state) {
 std::string with_dos_line_ends(const std::string& text) {
   std::string dos_text;
   for (char character : text) {
-    if (character == '\n') dos_text += '\r';
+    if (character == '\n') {
+      dos_text += '\r';
+    }
     dos_text += character;
   }
   return dos_text;

@@ -21,7 +21,9 @@ using lasergraphy::ScreenSnapshot;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto decoded = print_path::decode_print_request(std::span(data, size));
   auto* snapshot = std::get_if<ScreenSnapshot>(&decoded);
-  if (snapshot == nullptr) return 0;
+  if (snapshot == nullptr) {
+    return 0;
+  }
   lasergraphy::ResidentState program;
   std::size_t printed_bytes = 0;
   bool open = false;

@@ -34,7 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(port >= 1 && port <= 65535, "the port is in range");
     require(value.starts_with("tcp:"), "a network printer is named by tcp:");
   }
-  if (target.kind == PrinterKind::command) require(value.starts_with("|"), "a command is named by |");
-  if (target.kind == PrinterKind::file) require(target.path == value, "a file is named by its path");
+  if (target.kind == PrinterKind::command) {
+    require(value.starts_with("|"), "a command is named by |");
+  }
+  if (target.kind == PrinterKind::file) {
+    require(target.path == value, "a file is named by its path");
+  }
   return 0;
 }

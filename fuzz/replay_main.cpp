@@ -15,10 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 namespace {
 
 std::vector<std::filesystem::path> inputs_in(const std::filesystem::path& place) {
-  if (!std::filesystem::is_directory(place)) return {place};
+  if (!std::filesystem::is_directory(place)) {
+    return {place};
+  }
   std::vector<std::filesystem::path> inputs;
   for (const auto& entry : std::filesystem::directory_iterator(place)) {
-    if (entry.is_regular_file()) inputs.push_back(entry.path());
+    if (entry.is_regular_file()) {
+      inputs.push_back(entry.path());
+    }
   }
   std::sort(inputs.begin(), inputs.end());
   return inputs;

@@ -44,13 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     progress = print_path::read_available(handler_end.get(), reader);
   }
   sender_end.reset();
-  if (progress == ReadProgress::needs_more) progress = print_path::read_available(handler_end.get(), reader);
+  if (progress == ReadProgress::needs_more) {
+    progress = print_path::read_available(handler_end.get(), reader);
+  }
   require(progress != ReadProgress::needs_more, "the sender's end ends the request");
   require(reader.bytes_taken() <= print_path::largest_request_bytes + 1, "the reader holds no more than a request");
   const bool read_whole = std::holds_alternative<print_path::ScreenSnapshot>(reader.finish());
   const bool decoded_whole =
       std::holds_alternative<print_path::ScreenSnapshot>(print_path::decode_print_request(stream));
-  if (progress == ReadProgress::complete) require(read_whole == decoded_whole, "pieces decode as the whole");
-  if (progress == ReadProgress::refused) require(!read_whole, "a refused request gives no snapshot");
+  if (progress == ReadProgress::complete) {
+    require(read_whole == decoded_whole, "pieces decode as the whole");
+  }
+  if (progress == ReadProgress::refused) {
+    require(!read_whole, "a refused request gives no snapshot");
+  }
   return 0;
 }

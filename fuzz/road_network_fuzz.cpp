@@ -51,13 +51,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loaded = true;
     show_every_page(planner);
     const int last_city = planner.network.real_city_count;
-    if (last_city < 2) return;
+    if (last_city < 2) {
+      return;
+    }
     show_route_between(planner, 1, last_city, zor::RouteCopy::screen_only);
     show_route_between(planner, last_city, 1, zor::RouteCopy::printed);
     printed = true;
   });
-  if (!loaded) require(end.exit_code == 1, "a file that does not load ends with exit code 1");
-  if (loaded) require(end.exit_code == 0 && !end.input_ended, "a loaded network shows its route");
-  if (printed) require(console.printer_bytes().ends_with('\f'), "a printed copy ends with a form feed");
+  if (!loaded) {
+    require(end.exit_code == 1, "a file that does not load ends with exit code 1");
+  }
+  if (loaded) {
+    require(end.exit_code == 0 && !end.input_ended, "a loaded network shows its route");
+  }
+  if (printed) {
+    require(console.printer_bytes().ends_with('\f'), "a printed copy ends with a form feed");
+  }
   return 0;
 }

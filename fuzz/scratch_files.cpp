@@ -14,7 +14,9 @@ class ScratchDirectory {
  public:
   ScratchDirectory() {
     std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::abort();
+    }
     path_ = pattern;
   }
   ~ScratchDirectory() {
@@ -40,7 +42,9 @@ const std::filesystem::path& scratch_directory() {
 void write_scratch_file(const std::string& name, std::span<const std::uint8_t> bytes) {
   std::ofstream file(scratch_directory() / name, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!file) std::abort();
+  if (!file) {
+    std::abort();
+  }
 }
 
 std::string read_scratch_file(const std::string& name) {

@@ -23,7 +23,9 @@ bool is_stored_image(std::span<const std::uint8_t> bytes) {
 bool top_row_blank() {
   auto memory = dos::video_memory();
   for (int column = 0; column < dos::screen_columns; ++column) {
-    if (memory[static_cast<std::size_t>(column) * 2] != ' ') return false;
+    if (memory[static_cast<std::size_t>(column) * 2] != ' ') {
+      return false;
+    }
   }
   return true;
 }
@@ -35,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dos::HeadlessConsole console;
   // Something to overwrite, and a cursor and attribute away from the start.
   dos::set_text_attribute(0x1E);
-  for (int row = 1; row < dos::screen_rows; ++row) dos::console_print("row %d\r\n", row);
+  for (int row = 1; row < dos::screen_rows; ++row) {
+    dos::console_print("row %d\r\n", row);
+  }
   dos::move_cursor(17, 9);
   const auto memory = dos::video_memory();
   const std::vector<std::uint8_t> before(memory.begin(), memory.end());
@@ -45,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(dos::cursor_column() == 17 && dos::cursor_row() == 9, "drawing does not move the cursor");
   require(dos::text_attribute() == 0x1E, "drawing keeps the text attribute");
   const bool unchanged = std::equal(before.begin(), before.end(), memory.begin());
-  if (!is_stored_image(bytes)) require(unchanged, "what is not an image is not drawn");
-  if (!unchanged) require(top_row_blank(), "a drawn image blanks row 1");
+  if (!is_stored_image(bytes)) {
+    require(unchanged, "what is not an image is not drawn");
+  }
+  if (!unchanged) {
+    require(top_row_blank(), "a drawn image blanks row 1");
+  }
   return 0;
 }

@@ -40,7 +40,9 @@ struct TextField {
   void append_line_feed() {
     auto last_place = bytes.begin() + field_characters;
     auto end = std::find(bytes.begin(), last_place, '\0');
-    if (end != last_place) *end = '\n';
+    if (end != last_place) {
+      *end = '\n';
+    }
   }
 };
 

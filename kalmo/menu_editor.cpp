@@ -28,16 +28,24 @@ void run_editor_pass(KalmoState& state) {
     save_menu_file(state);
     state.current_key = '0';
   }
-  if (state.current_key == '*') edit_title(state);
-  if (state.letter_chosen) edit_entry(*state.menu_entries[state.page_base + state.chosen_slot]);
-  if (state.no_key) idle_prompt(state);
+  if (state.current_key == '*') {
+    edit_title(state);
+  }
+  if (state.letter_chosen) {
+    edit_entry(*state.menu_entries[state.page_base + state.chosen_slot]);
+  }
+  if (state.no_key) {
+    idle_prompt(state);
+  }
 }
 
 }  // namespace
 
 void run_editor(KalmoState& state) {
   state.current_key = no_command_key;
-  while (state.current_key != '0') run_editor_pass(state);
+  while (state.current_key != '0') {
+    run_editor_pass(state);
+  }
 }
 
 void show_editor_footer(const KalmoState& state) {
@@ -86,7 +94,9 @@ void edit_entry(MenuEntry& entry) {
     dos::console_print("Enter your new Line%d ", number);
     store_typed_line(entry.fields[number], dos::read_console_line());
   }
-  for (TextField& field : entry.fields) field.append_line_feed();
+  for (TextField& field : entry.fields) {
+    field.append_line_feed();
+  }
 }
 
 void store_typed_line(TextField& field, const std::optional<std::string>& typed) {

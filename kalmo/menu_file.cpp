@@ -25,7 +25,9 @@ constexpr std::array<std::string_view, entry_field_count> default_entry_lines = 
 std::string menu_text(const KalmoState& state) {
   std::string text(state.menu_title.text());
   for (const MenuEntry* entry : state.menu_entries) {
-    for (const TextField& field : entry->fields) text += field.text();
+    for (const TextField& field : entry->fields) {
+      text += field.text();
+    }
   }
   return text;
 }
@@ -33,7 +35,9 @@ std::string menu_text(const KalmoState& state) {
 // One field is one read of at most 69 characters; past the end of the file
 // the field keeps the empty text it started with.
 void read_field(dos::TextStream& stream, TextField& field) {
-  if (std::optional<std::string> line = dos::read_line(stream, field_bytes)) field.assign(*line);
+  if (std::optional<std::string> line = dos::read_line(stream, field_bytes)) {
+    field.assign(*line);
+  }
 }
 
 // Why the file does not open, in the words of DOS.
@@ -73,7 +77,9 @@ void fail_with_message(const char* message) {
 std::string default_menu_text() {
   std::string text(default_title_line);
   for (int entry = 0; entry < menu_entry_count; ++entry) {
-    for (std::string_view line : default_entry_lines) text += line;
+    for (std::string_view line : default_entry_lines) {
+      text += line;
+    }
   }
   return text;
 }
@@ -86,7 +92,9 @@ void create_menu_file_if_missing() {
   }
   // A file that is there but does not open is still the user's menu: the
   // loading reports it, and nothing takes its place.
-  if (result_code != dos::result::file_not_found) return;
+  if (result_code != dos::result::file_not_found) {
+    return;
+  }
   dos::console_print("Now creating KALMO.DAT \r\n");
   if (dos::replace_text_file(menu_file_name, default_menu_text()) != dos::result::success) {
     fail_with_message("Not able to create KALMO.DAT ");
@@ -97,17 +105,25 @@ void load_menu_file(KalmoState& state) {
   dos::console_print("Now reading KALMO.DAT \r\n");
   int result_code = dos::result::success;
   dos::TextStreamHandle stream = dos::open_text(menu_file_name, "r", result_code);
-  if (!stream) fail_to_open(result_code);
+  if (!stream) {
+    fail_to_open(result_code);
+  }
   read_field(*stream, state.menu_title);
   for (int entry = 0; entry < menu_entry_count; ++entry) {
     dos::MemoryBlock& block = state.entry_blocks[entry];
     block = dos::allocate(sizeof(MenuEntry));
-    if (!block) fail_with_message("No heap space for the dynamic arrary ");
+    if (!block) {
+      fail_with_message("No heap space for the dynamic arrary ");
+    }
     state.menu_entries[entry] = new (block.data()) MenuEntry{};
-    for (TextField& field : state.menu_entries[entry]->fields) read_field(*stream, field);
+    for (TextField& field : state.menu_entries[entry]->fields) {
+      read_field(*stream, field);
+    }
   }
   // A menu cut short by a failed read must never be taken, and saved, as the whole menu.
-  if (int failure = dos::close(stream); failure != dos::result::success) fail_to_open(failure);
+  if (int failure = dos::close(stream); failure != dos::result::success) {
+    fail_to_open(failure);
+  }
 }
 
 // The new menu replaces the file whole or not at all (see
@@ -115,8 +131,12 @@ void load_menu_file(KalmoState& state) {
 void save_menu_file(const KalmoState& state) {
   dos::console_print("Now updating KALMO.DAT \r\n");
   int result_code = dos::replace_text_file(menu_file_name, menu_text(state));
-  if (result_code == dos::result::success) return;
-  if (result_code == dos::result::disk_write_error) fail_with_message("Not able to update KALMO.DAT ");
+  if (result_code == dos::result::success) {
+    return;
+  }
+  if (result_code == dos::result::disk_write_error) {
+    fail_with_message("Not able to update KALMO.DAT ");
+  }
   fail_to_open(result_code);
 }
 

@@ -46,7 +46,9 @@ constexpr std::array<const char*, 22> info_lines = {
 // Two key tests make one poll; only the second one counts.
 bool poll_keyboard(KalmoState& state) {
   dos::key_pending();
-  if (!dos::key_pending()) return false;
+  if (!dos::key_pending()) {
+    return false;
+  }
   state.current_key = dos::read_key();
   state.no_key = false;
   return true;
@@ -75,11 +77,15 @@ void run_menu_pass(KalmoState& state) {
     clear_screen();
   }
   choose_page(state);
-  if (state.current_key == '0') run_editor(state);
+  if (state.current_key == '0') {
+    run_editor(state);
+  }
   if (state.letter_chosen) {
     write_program_batch(*state.menu_entries[state.page_base + state.chosen_slot]);
   }
-  if (state.no_key) idle_prompt(state);
+  if (state.no_key) {
+    idle_prompt(state);
+  }
 }
 
 }  // namespace
@@ -103,7 +109,9 @@ void show_page(const KalmoState& state) {
 void show_page_with_footer(const KalmoState& state, const FooterLines& footer) {
   show_page(state);
   dos::set_window(12, 20, 80, 25);
-  for (const char* line : footer) dos::console_print("%s\r\n", line);
+  for (const char* line : footer) {
+    dos::console_print("%s\r\n", line);
+  }
 }
 
 void show_menu_footer(const KalmoState& state) {
@@ -118,14 +126,18 @@ void show_menu_footer(const KalmoState& state) {
 void show_info_screen() {
   dos::clear_window();
   dos::set_window(15, 1, 80, 25);
-  for (const char* line : info_lines) dos::console_print("%s\r\n", line);
+  for (const char* line : info_lines) {
+    dos::console_print("%s\r\n", line);
+  }
 }
 
 void wait_for_key(KalmoState& state, int passes) {
   state.no_key = true;
   for (int pass = 0; pass < passes; ++pass) {
     for (int poll = 0; poll < polls_per_pass; ++poll) {
-      if (poll_keyboard(state)) return;
+      if (poll_keyboard(state)) {
+        return;
+      }
     }
   }
 }
@@ -139,7 +151,9 @@ void idle_prompt(KalmoState& state) {
         dos::move_cursor(column, row);
         dos::console_print("Press any key to continue\r\n");
         for (int poll = 0; poll < polls_per_prompt_position; ++poll) {
-          if (poll_keyboard(state)) return;
+          if (poll_keyboard(state)) {
+            return;
+          }
         }
       }
     }
@@ -166,7 +180,9 @@ void choose_page(KalmoState& state) {
 void write_program_batch(const MenuEntry& entry) {
   dos::console_print("Now writing PROGRAM.BAT \r\n");
   dos::TextStreamHandle batch = dos::open_text(program_batch_name, "w");
-  if (!batch) fail_with_message("File PROGRAM.BAT does not open ");
+  if (!batch) {
+    fail_with_message("File PROGRAM.BAT does not open ");
+  }
   for (int number = 1; number <= command_line_count; ++number) {
     dos::write_text(*batch, entry.command_line(number).text());
   }
@@ -183,7 +199,9 @@ void run_menu() {
   clear_screen();
   create_menu_file_if_missing();
   load_menu_file(state);
-  while (state.current_key != '7') run_menu_pass(state);
+  while (state.current_key != '7') {
+    run_menu_pass(state);
+  }
   dos::console_print("You are now at the DOS prompt \n");
   dos::exit_program(0);
 }

@@ -51,7 +51,9 @@ bool plane_bit_set(ResidentState& program, std::uint8_t plane, std::uint16_t off
 
 void graphics_prologue(ResidentState& program) {
   send_text(program, "\x1b&l48D");
-  for (int line_feed = 0; line_feed < 12; ++line_feed) send_byte(program, '\n');
+  for (int line_feed = 0; line_feed < 12; ++line_feed) {
+    send_byte(program, '\n');
+  }
 }
 
 void graphics_epilogue(ResidentState& program) {
@@ -112,7 +114,9 @@ std::uint8_t read_pixel_ega16(ResidentState& program, int x, int y) {
   std::uint8_t value = 0;
   for (int plane = 3; plane >= 0; --plane) {
     value = static_cast<std::uint8_t>(value * 2);
-    if (plane_bit_set(program, static_cast<std::uint8_t>(plane), offset, mask)) value += 1;
+    if (plane_bit_set(program, static_cast<std::uint8_t>(plane), offset, mask)) {
+      value += 1;
+    }
   }
   return value;
 }
@@ -122,7 +126,9 @@ std::uint8_t read_pixel_ega_mono(ResidentState& program, int x, int y) {
   const std::uint8_t mask = planar_mask(x);
   set_graphics_register(program.machine, graphics_mode_register, 0);
   std::uint8_t value = plane_bit_set(program, 0, offset, mask) ? 1 : 0;
-  if (plane_bit_set(program, 2, offset, mask)) value |= 2;
+  if (plane_bit_set(program, 2, offset, mask)) {
+    value |= 2;
+  }
   return value;
 }
 

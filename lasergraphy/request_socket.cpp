@@ -52,25 +52,37 @@ class RequestServer {
   RequestServer(ResidentState& program, int listening_socket, int stop_descriptor)
       : program_(program), listening_socket_(listening_socket), stop_descriptor_(stop_descriptor) {}
   ~RequestServer() {
-    if (print_thread_.joinable()) print_thread_.join();
+    if (print_thread_.joinable()) {
+      print_thread_.join();
+    }
   }
 
   void run() {
     while (true) {
       std::vector<pollfd> watched = {{listening_socket_, POLLIN, 0}, {stop_descriptor_, POLLIN, 0}};
-      for (const auto& pending : pending_) watched.push_back({pending.connection.get(), POLLIN, 0});
+      for (const auto& pending : pending_) {
+        watched.push_back({pending.connection.get(), POLLIN, 0});
+      }
       const int ready = ::poll(watched.data(), watched.size(), next_timeout());
-      if (ready < 0 && errno != EINTR) return;
-      if (watched[1].revents != 0) return;
+      if (ready < 0 && errno != EINTR) {
+        return;
+      }
+      if (watched[1].revents != 0) {
+        return;
+      }
       read_ready_requests(watched);
       drop_late_requests();
-      if (watched[0].revents != 0 && !accept_waiting()) return;
+      if (watched[0].revents != 0 && !accept_waiting()) {
+        return;
+      }
     }
   }
 
  private:
   int next_timeout() const {
-    if (pending_.empty()) return -1;
+    if (pending_.empty()) {
+      return -1;
+    }
     const auto earliest = std::min_element(pending_.begin(), pending_.end(), [](const auto& first, const auto& second) {
       return first.deadline < second.deadline;
     });
@@ -84,12 +96,20 @@ class RequestServer {
           ::accept4(listening_socket_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)};
       if (!connection) {
         const AcceptFailure failure = classify_accept_failure(errno);
-        if (failure == AcceptFailure::lasting) return false;
-        if (failure == AcceptFailure::resource_shortage) std::this_thread::sleep_for(resource_shortage_pause);
-        if (failure != AcceptFailure::passing) return true;
+        if (failure == AcceptFailure::lasting) {
+          return false;
+        }
+        if (failure == AcceptFailure::resource_shortage) {
+          std::this_thread::sleep_for(resource_shortage_pause);
+        }
+        if (failure != AcceptFailure::passing) {
+          return true;
+        }
         continue;
       }
-      if (pending_.size() >= largest_pending_requests || !print_path::peer_is(connection.get(), owner_)) continue;
+      if (pending_.size() >= largest_pending_requests || !print_path::peer_is(connection.get(), owner_)) {
+        continue;
+      }
       pending_.push_back({std::move(connection), {}, Clock::now() + request_time_limit});
     }
   }
@@ -108,7 +128,9 @@ class RequestServer {
       } else if (progress == print_path::ReadProgress::complete) {
         auto received = pending.reader.finish();
         pending.connection.reset();  // tells the sender the request is taken
-        if (auto* snapshot = std::get_if<ScreenSnapshot>(&received)) start_print(std::move(*snapshot));
+        if (auto* snapshot = std::get_if<ScreenSnapshot>(&received)) {
+          start_print(std::move(*snapshot));
+        }
       }
     }
     pending_ = std::move(still_pending);
@@ -120,9 +142,13 @@ class RequestServer {
   }
 
   void start_print(ScreenSnapshot snapshot) {
-    if (!enter_print_screen_handler(program_)) return;
+    if (!enter_print_screen_handler(program_)) {
+      return;
+    }
     // busy_flag was clear, so the print before has ended or is just ending.
-    if (print_thread_.joinable()) print_thread_.join();
+    if (print_thread_.joinable()) {
+      print_thread_.join();
+    }
     try {
       print_thread_ = std::thread(run_claimed_print, std::ref(program_), std::move(snapshot));
     } catch (const std::system_error&) {

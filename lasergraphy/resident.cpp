@@ -32,8 +32,12 @@ constexpr std::uint8_t control_strobe_set = 0x0D;
 constexpr std::uint8_t control_strobe_clear = 0x0C;
 
 std::uint16_t video_segment_for_mode(std::int16_t mode) {
-  if (mode == 7) return 0xB000;
-  if (mode < 7) return 0xB800;
+  if (mode == 7) {
+    return 0xB000;
+  }
+  if (mode < 7) {
+    return 0xB800;
+  }
   return 0xA000;
 }
 
@@ -55,15 +59,21 @@ void read_video_state(ResidentState& program) {
 void show_install_message(std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-    if (written <= 0) return;
+    if (written <= 0) {
+      return;
+    }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 
 void detach_standard_streams() {
   FileDescriptor null_device{::open("/dev/null", O_RDWR | O_CLOEXEC)};
-  if (!null_device) return;
-  for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null_device.get(), stream);
+  if (!null_device) {
+    return;
+  }
+  for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    ::dup2(null_device.get(), stream);
+  }
 }
 
 // A SIGTERM or an interrupt reaches the copy as a readable descriptor, so
@@ -99,18 +109,24 @@ int cannot_stay_resident(const std::string& directory) {
 
 int stay_resident(ResidentState& program, const std::string& directory, ClaimedCopy copy, FileDescriptor listening) {
   int detached[2];
-  if (::pipe2(detached, O_CLOEXEC) != 0) return cannot_stay_resident(directory);
+  if (::pipe2(detached, O_CLOEXEC) != 0) {
+    return cannot_stay_resident(directory);
+  }
   FileDescriptor detached_reader(detached[0]);
   FileDescriptor detached_writer(detached[1]);
   const pid_t child = ::fork();
-  if (child < 0) return cannot_stay_resident(directory);
+  if (child < 0) {
+    return cannot_stay_resident(directory);
+  }
   if (child > 0) {
     detached_writer.reset();
     if (!wait_until_detached(detached_reader)) {
       std::fprintf(stderr, "lasergraphy: the resident copy ended as it started\n");
       return EXIT_FAILURE;
     }
-    if (!write_process_id(copy.process_id_file.get(), child)) std::perror("lasergraphy: cannot write its process id");
+    if (!write_process_id(copy.process_id_file.get(), child)) {
+      std::perror("lasergraphy: cannot write its process id");
+    }
     show_install_message(install_message);
     return EXIT_SUCCESS;
   }
@@ -118,7 +134,9 @@ int stay_resident(ResidentState& program, const std::string& directory, ClaimedC
   ::setsid();
   detach_standard_streams();
   const char signal_byte = 1;
-  if (::write(detached_writer.get(), &signal_byte, 1) != 1) return EXIT_FAILURE;
+  if (::write(detached_writer.get(), &signal_byte, 1) != 1) {
+    return EXIT_FAILURE;
+  }
   detached_writer.reset();
   // The lock on the process id file is let go only by the copy's exit, so
   // that a free lock means the copy has ended.
@@ -181,7 +199,9 @@ void run_claimed_print(ResidentState& program, ScreenSnapshot snapshot) {
 }
 
 HandlerOutcome print_screen_handler(ResidentState& program, ScreenSnapshot snapshot) {
-  if (!enter_print_screen_handler(program)) return HandlerOutcome::dropped;
+  if (!enter_print_screen_handler(program)) {
+    return HandlerOutcome::dropped;
+  }
   run_claimed_print(program, std::move(snapshot));
   return HandlerOutcome::printed;
 }
@@ -189,14 +209,22 @@ HandlerOutcome print_screen_handler(ResidentState& program, ScreenSnapshot snaps
 void print_screen(ResidentState& program) {
   VideoState& video = program.video_state;
   video.printer_port = read_bios_word(program.machine, bios_offset::printer_port);
-  if (video.printer_port == 0) return;
-  if (!error_line_high(program)) return;
+  if (video.printer_port == 0) {
+    return;
+  }
+  if (!error_line_high(program)) {
+    return;
+  }
   // The mode byte is sign-extended, so bytes 0x80 to 0xFF are refused too.
   video.mode = static_cast<std::int8_t>(read_bios_byte(program.machine, bios_offset::video_mode));
-  if (static_cast<std::uint16_t>(video.mode) >= video_mode_count) return;
+  if (static_cast<std::uint16_t>(video.mode) >= video_mode_count) {
+    return;
+  }
   read_video_state(program);
   const PrintRoutine routine = mode_handlers[static_cast<std::size_t>(video.mode)];
-  if (routine != nullptr) routine(program);
+  if (routine != nullptr) {
+    routine(program);
+  }
 }
 
 // The busy wait has no time limit, as on the PC: a printer that stays busy
@@ -218,13 +246,17 @@ void send_byte(ResidentState& program, std::uint8_t value) {
 }
 
 void send_text(ResidentState& program, const char* text) {
-  for (; *text != '\0'; ++text) send_byte(program, static_cast<std::uint8_t>(*text));
+  for (; *text != '\0'; ++text) {
+    send_byte(program, static_cast<std::uint8_t>(*text));
+  }
 }
 
 int install(ResidentState& program) {
   std::signal(SIGPIPE, SIG_IGN);
   const auto settings = print_path::printer_settings_from_environment();
-  if (const auto* error = std::get_if<print_path::SettingError>(&settings)) return refuse(error->line);
+  if (const auto* error = std::get_if<print_path::SettingError>(&settings)) {
+    return refuse(error->line);
+  }
   const auto& printer = std::get<print_path::PrinterSettings>(settings);
   if (const std::string problem = print_path::printer_target_problem(printer.target); !problem.empty()) {
     return refuse("the printer " + printer.target.setting + " cannot print: " + problem);
@@ -234,16 +266,24 @@ int install(ResidentState& program) {
     return refuse(problem);
   }
   ClaimedCopy copy = claim_resident_copy(directory);
-  if (copy.already_installed) return refuse("a copy is already installed; lasergraphy --stop ends it");
-  if (!copy.problem.empty()) return refuse(copy.problem);
+  if (copy.already_installed) {
+    return refuse("a copy is already installed; lasergraphy --stop ends it");
+  }
+  if (!copy.problem.empty()) {
+    return refuse(copy.problem);
+  }
   print_path::Listener listener = print_path::listen_for_requests(directory);
-  if (!listener.socket) return refuse(listener.problem);
+  if (!listener.socket) {
+    return refuse(listener.problem);
+  }
   program.machine.printer.target = printer_target_for(printer);
   return stay_resident(program, directory, std::move(copy), std::move(listener.socket));
 }
 
 int run_command(ResidentState& program, int argument_count, char** arguments) {
-  if (argument_count == 1) return install(program);
+  if (argument_count == 1) {
+    return install(program);
+  }
   if (argument_count == 2 && std::string_view{arguments[1]} == "--stop") {
     return stop_resident_copy(print_path::request_directory_path());
   }

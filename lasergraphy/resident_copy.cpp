@@ -35,7 +35,9 @@ bool lock_is_held(int file) {
 pid_t read_process_id(int file) {
   char text[32] = {};
   const ssize_t count = ::pread(file, text, sizeof text - 1, 0);
-  if (count <= 0) return -1;
+  if (count <= 0) {
+    return -1;
+  }
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
   return value > 1 && (*end == '\n' || *end == '\0') ? static_cast<pid_t>(value) : -1;
@@ -46,9 +48,13 @@ pid_t read_process_id(int file) {
 ClaimedCopy claim_resident_copy(const std::string& directory) {
   const std::string path = process_id_path(directory);
   print_path::FileDescriptor file{::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)};
-  if (!file) return {{}, false, "cannot open " + path + ": " + std::strerror(errno)};
+  if (!file) {
+    return {{}, false, "cannot open " + path + ": " + std::strerror(errno)};
+  }
   if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return {{}, true, ""};
+    if (errno == EWOULDBLOCK) {
+      return {{}, true, ""};
+    }
     return {{}, false, "cannot lock " + path + ": " + std::strerror(errno)};
   }
   return {std::move(file), false, ""};

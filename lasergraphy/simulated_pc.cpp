@@ -24,14 +24,18 @@ std::uint16_t printer_base(const Machine& machine) {
 }
 
 void reach_printer(PrinterPort& printer) {
-  if (printer.target_state != TargetState::not_reached) return;
+  if (printer.target_state != TargetState::not_reached) {
+    return;
+  }
   const bool opened = printer.target.open && printer.target.open();
   printer.target_state = opened ? TargetState::ready : TargetState::unreachable;
 }
 
 std::uint8_t printer_status(PrinterPort& printer) {
   reach_printer(printer);
-  if (printer.target_state == TargetState::ready) return status_ready;
+  if (printer.target_state == TargetState::ready) {
+    return status_ready;
+  }
   return status_ready & ~status_error_line;
 }
 
@@ -39,10 +43,16 @@ std::uint8_t printer_status(PrinterPort& printer) {
 void write_control(PrinterPort& printer, std::uint8_t value) {
   const bool strobe_released = (printer.control & control_strobe) && !(value & control_strobe);
   printer.control = value;
-  if (!strobe_released) return;
+  if (!strobe_released) {
+    return;
+  }
   reach_printer(printer);
-  if (printer.target_state != TargetState::ready) return;
-  if (!printer.target.write_byte(printer.data_latch)) printer.target_state = TargetState::broken;
+  if (printer.target_state != TargetState::ready) {
+    return;
+  }
+  if (!printer.target.write_byte(printer.data_latch)) {
+    printer.target_state = TargetState::broken;
+  }
 }
 
 }  // namespace
@@ -73,25 +83,41 @@ std::uint8_t read_video_byte(const Machine& machine, std::uint16_t segment, std:
 }
 
 void set_graphics_register(Machine& machine, std::uint8_t index, std::uint8_t value) {
-  if (index < graphics_register_count) machine.graphics_registers[index] = value;
+  if (index < graphics_register_count) {
+    machine.graphics_registers[index] = value;
+  }
 }
 
 std::uint8_t port_in(Machine& machine, std::uint16_t port) {
   const std::uint16_t base = printer_base(machine);
-  if (base == 0) return floating_bus;
+  if (base == 0) {
+    return floating_bus;
+  }
   PrinterPort& printer = machine.printer;
-  if (port == base) return printer.data_latch;
-  if (port == base + 1) return printer_status(printer);
-  if (port == base + 2) return printer.control;
+  if (port == base) {
+    return printer.data_latch;
+  }
+  if (port == base + 1) {
+    return printer_status(printer);
+  }
+  if (port == base + 2) {
+    return printer.control;
+  }
   return floating_bus;
 }
 
 void port_out(Machine& machine, std::uint16_t port, std::uint8_t value) {
   const std::uint16_t base = printer_base(machine);
-  if (base == 0) return;
+  if (base == 0) {
+    return;
+  }
   PrinterPort& printer = machine.printer;
-  if (port == base) printer.data_latch = value;
-  if (port == base + 2) write_control(printer, value);
+  if (port == base) {
+    printer.data_latch = value;
+  }
+  if (port == base + 2) {
+    write_control(printer, value);
+  }
 }
 
 void begin_print(Machine& machine, ScreenSnapshot snapshot) {
@@ -102,7 +128,9 @@ void begin_print(Machine& machine, ScreenSnapshot snapshot) {
 void end_print(Machine& machine) {
   PrinterPort& printer = machine.printer;
   const bool opened = printer.target_state == TargetState::ready || printer.target_state == TargetState::broken;
-  if (opened && printer.target.close) printer.target.close();
+  if (opened && printer.target.close) {
+    printer.target.close();
+  }
   printer.target_state = TargetState::not_reached;
 }
 

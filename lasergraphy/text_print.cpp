@@ -24,7 +24,9 @@ bool prints_as_blank(std::uint8_t attribute) {
 void print_text_screen(ResidentState& program) {
   const VideoState& video = program.video_state;
   const bool compressed_pitch = video.columns > widest_normal_pitch_columns;
-  if (compressed_pitch) send_text(program, "\x1b&k2S");
+  if (compressed_pitch) {
+    send_text(program, "\x1b&k2S");
+  }
   std::uint16_t cell_offset = video.page_offset;
   for (int row = 0; row <= video.last_row; ++row) {
     for (int column = 0; column < video.columns; ++column) {
@@ -36,7 +38,9 @@ void print_text_screen(ResidentState& program) {
     }
     send_text(program, "\r\n");
   }
-  if (compressed_pitch) send_text(program, "\x1b&k0S");
+  if (compressed_pitch) {
+    send_text(program, "\x1b&k0S");
+  }
   send_byte(program, form_feed);
 }
 

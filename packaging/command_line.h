@@ -21,7 +21,9 @@ namespace detail {
 
 // Standard output must take the text: a full disk or closed pipe is an error.
 inline int finish_output(const ProgramUsage& usage) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+    return 0;
+  }
   std::fprintf(stderr, "%s: cannot write to standard output: %s\n", usage.name, std::strerror(errno));
   return 1;
 }

@@ -75,7 +75,9 @@ void draw_text(cairo_t* context, const Page& page, cairo_font_face_t* font) {
   cairo_set_font_size(context, 1);
   cairo_text_extents_t extents;
   cairo_text_extents(context, "M", &extents);
-  for (const TextRun& run : text_runs(page.glyphs)) draw_run(context, page.glyphs, run, extents.x_advance);
+  for (const TextRun& run : text_runs(page.glyphs)) {
+    draw_run(context, page.glyphs, run, extents.x_advance);
+  }
 }
 
 struct DotBox {
@@ -111,7 +113,9 @@ cairo_surface_t* dot_image(const DotCanvas& canvas, const DotBox& box) {
 }
 
 void draw_dots(cairo_t* context, const DotCanvas& canvas) {
-  if (!has_dots(canvas)) return;
+  if (!has_dots(canvas)) {
+    return;
+  }
   const DotBox box = box_on_whole_points(canvas);
   cairo_surface_t* image = dot_image(canvas, box);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);

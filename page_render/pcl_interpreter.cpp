@@ -94,7 +94,9 @@ PrintEnvironment default_environment() {
 }
 
 void reset_printer(PclInterpreter& printer) {
-  if (printer.page_marked) eject_page(printer);
+  if (printer.page_marked) {
+    eject_page(printer);
+  }
   printer.environment = default_environment();
   printer.raster = RasterState{};
   printer.cursor_x = 0;
@@ -105,7 +107,9 @@ void reset_printer(PclInterpreter& printer) {
 // A new paper or orientation ejects what is printed and starts afresh at the
 // top of the new page.
 void change_paper(PclInterpreter& printer, int paper, Orientation orientation) {
-  if (printer.page_marked) eject_page(printer);
+  if (printer.page_marked) {
+    eject_page(printer);
+  }
   printer.environment.paper = paper;
   printer.environment.orientation = orientation;
   reset_margins(printer.environment);
@@ -122,7 +126,9 @@ void choose_paper(PclInterpreter& printer, int paper) {
 
 void select_paper_by_code(PclInterpreter& printer, int code) {
   for (int paper = 0; paper < static_cast<int>(paper_sizes.size()); ++paper) {
-    if (paper_sizes[paper].code == code) choose_paper(printer, paper);
+    if (paper_sizes[paper].code == code) {
+      choose_paper(printer, paper);
+    }
   }
 }
 
@@ -142,7 +148,9 @@ void select_paper_by_length(PclInterpreter& printer, double lines) {
 void print_character(PclInterpreter& printer, char32_t character) {
   const PrintEnvironment& environment = printer.environment;
   const LogicalPage area = logical_page(environment);
-  if (printer.cursor_x + environment.horizontal_motion > area.width) return;
+  if (printer.cursor_x + environment.horizontal_motion > area.width) {
+    return;
+  }
   printer.page.glyphs.push_back(
       {area.offset + printer.cursor_x, printer.cursor_y, character, environment.horizontal_motion});
   printer.page_marked = true;
@@ -150,9 +158,15 @@ void print_character(PclInterpreter& printer, char32_t character) {
 }
 
 void select_pitch_mode(PrintEnvironment& environment, int mode) {
-  if (mode == 0) environment.horizontal_motion = ten_pitch;
-  if (mode == 2) environment.horizontal_motion = compressed_pitch;
-  if (mode == 4) environment.horizontal_motion = twelve_pitch;
+  if (mode == 0) {
+    environment.horizontal_motion = ten_pitch;
+  }
+  if (mode == 2) {
+    environment.horizontal_motion = compressed_pitch;
+  }
+  if (mode == 4) {
+    environment.horizontal_motion = twelve_pitch;
+  }
 }
 
 void move_to_x(PclInterpreter& printer, const PclCommand& command, double units) {
@@ -190,14 +204,20 @@ void handle_control(PclInterpreter& printer, std::uint8_t code) {
   switch (code) {
     case carriage_return:
       carriage_return_only(printer);
-      if (termination.carriage_return_feeds) advance_lines(printer, printer.environment.vertical_motion);
+      if (termination.carriage_return_feeds) {
+        advance_lines(printer, printer.environment.vertical_motion);
+      }
       break;
     case line_feed:
-      if (termination.feeds_return) carriage_return_only(printer);
+      if (termination.feeds_return) {
+        carriage_return_only(printer);
+      }
       advance_lines(printer, printer.environment.vertical_motion);
       break;
     case form_feed:
-      if (termination.feeds_return) carriage_return_only(printer);
+      if (termination.feeds_return) {
+        carriage_return_only(printer);
+      }
       form_feed_only(printer);
       break;
     case backspace:
@@ -214,7 +234,9 @@ void handle_control(PclInterpreter& printer, std::uint8_t code) {
 }
 
 void set_line_termination(PrintEnvironment& environment, int mode) {
-  if (mode < 0 || mode > 3) return;
+  if (mode < 0 || mode > 3) {
+    return;
+  }
   environment.line_termination = {.carriage_return_feeds = (mode & 1) != 0, .feeds_return = (mode & 2) != 0};
 }
 
@@ -239,7 +261,9 @@ bool handle_page_command(PclInterpreter& printer, const PclCommand& command) {
       environment.text_length = std::max(0, rounded(value * environment.vertical_motion));
       return true;
     case 'D':
-      if (value > 0) environment.vertical_motion = std::max(1, rounded(units_per_inch / value));
+      if (value > 0) {
+        environment.vertical_motion = std::max(1, rounded(units_per_inch / value));
+      }
       return true;
     case 'C':
       environment.vertical_motion = std::max(0, rounded(value * units_per_inch / 48));
@@ -272,20 +296,21 @@ bool handle_cursor_command(PclInterpreter& printer, const PclCommand& command) {
   const PrintEnvironment& environment = printer.environment;
   const double value = command.value;
   const char group = command.group;
-  if (group == 'a' && command.letter == 'C')
+  if (group == 'a' && command.letter == 'C') {
     move_to_x(printer, command, value * environment.horizontal_motion);
-  else if (group == 'a' && command.letter == 'H')
+  } else if (group == 'a' && command.letter == 'H') {
     move_to_x(printer, command, value * 10);
-  else if (group == 'p' && command.letter == 'X')
+  } else if (group == 'p' && command.letter == 'X') {
     move_to_x(printer, command, value * units_per_dot);
-  else if (group == 'a' && command.letter == 'R')
+  } else if (group == 'a' && command.letter == 'R') {
     move_to_y(printer, command, value * environment.vertical_motion, first_line(environment));
-  else if (group == 'a' && command.letter == 'V')
+  } else if (group == 'a' && command.letter == 'V') {
     move_to_y(printer, command, value * 10, environment.top_margin);
-  else if (group == 'p' && command.letter == 'Y')
+  } else if (group == 'p' && command.letter == 'Y') {
     move_to_y(printer, command, value * units_per_dot, environment.top_margin);
-  else
+  } else {
     return false;
+  }
   return true;
 }
 
@@ -293,34 +318,51 @@ void start_transparent_data(PclInterpreter& printer) { printer.data_use = DataUs
 
 bool handle_command(PclInterpreter& printer, const PclCommand& command) {
   if (command.parameterized == 0) {
-    if (command.letter == 'E')
+    if (command.letter == 'E') {
       reset_printer(printer);
-    else if (command.letter == '=')
+    } else if (command.letter == '=') {
       advance_lines(printer, printer.environment.vertical_motion / 2);
-    else
+    } else {
       return false;
+    }
     return true;
   }
-  if (command.parameterized == '&' && command.group == 'l') return handle_page_command(printer, command);
-  if (command.parameterized == '&' && command.group == 'k') return handle_text_command(printer, command);
+  if (command.parameterized == '&' && command.group == 'l') {
+    return handle_page_command(printer, command);
+  }
+  if (command.parameterized == '&' && command.group == 'k') {
+    return handle_text_command(printer, command);
+  }
   if (command.parameterized == '&' && command.group == 'p' && command.letter == 'X') {
     start_transparent_data(printer);
     return true;
   }
-  if (handle_cursor_command(printer, command)) return true;
+  if (handle_cursor_command(printer, command)) {
+    return true;
+  }
   return handle_raster_command(printer, command);
 }
 
 void take_command(PclInterpreter& printer, const PclCommand& command) {
   printer.data_use = DataUse::ignored;
-  if (printer.raster.active && raster_command_locked_out(command)) return;
-  if (!raster_command_continues(command)) end_raster_graphics(printer);
-  if (!handle_command(printer, command)) ++printer.skipped_commands;
+  if (printer.raster.active && raster_command_locked_out(command)) {
+    return;
+  }
+  if (!raster_command_continues(command)) {
+    end_raster_graphics(printer);
+  }
+  if (!handle_command(printer, command)) {
+    ++printer.skipped_commands;
+  }
 }
 
 void take_data(PclInterpreter& printer, std::uint8_t byte) {
-  if (printer.data_use == DataUse::raster_row) take_raster_byte(printer, byte);
-  if (printer.data_use == DataUse::transparent_text) print_character(printer, dos::unicode_of_code_page_437(byte));
+  if (printer.data_use == DataUse::raster_row) {
+    take_raster_byte(printer, byte);
+  }
+  if (printer.data_use == DataUse::transparent_text) {
+    print_character(printer, dos::unicode_of_code_page_437(byte));
+  }
 }
 
 void take_character(PclInterpreter& printer, std::uint8_t byte) {
@@ -377,12 +419,16 @@ PclInterpreter start_interpreter() {
 }
 
 void interpret(PclInterpreter& printer, std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) take_byte(printer, byte);
+  for (const std::uint8_t byte : bytes) {
+    take_byte(printer, byte);
+  }
 }
 
 void end_job(PclInterpreter& printer) {
   end_raster_graphics(printer);
-  if (printer.page_marked || printer.pages_ejected == 0) eject_page(printer);
+  if (printer.page_marked || printer.pages_ejected == 0) {
+    eject_page(printer);
+  }
 }
 
 }  // namespace page_render

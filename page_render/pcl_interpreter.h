@@ -22,7 +22,7 @@ struct LineTermination {
 };
 
 struct PrintEnvironment {
-  int paper = 0;  // index into the paper table of the interpreter
+  int paper = 0;              // index into the paper table of the interpreter
   bool paper_chosen = false;  // by the job, else the printer's own
   Orientation orientation = Orientation::portrait;
   int top_margin = 0;         // units from the top of the page

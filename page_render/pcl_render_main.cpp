@@ -27,8 +27,12 @@ struct Arguments {
 
 std::optional<page_render::PageFormat> format_of_extension(const std::filesystem::path& path) {
   const std::string extension = path.extension().string();
-  if (extension == ".pdf" || extension == ".PDF") return page_render::PageFormat::pdf;
-  if (extension == ".png" || extension == ".PNG") return page_render::PageFormat::png;
+  if (extension == ".pdf" || extension == ".PDF") {
+    return page_render::PageFormat::pdf;
+  }
+  if (extension == ".png" || extension == ".PNG") {
+    return page_render::PageFormat::png;
+  }
   return std::nullopt;
 }
 
@@ -37,18 +41,25 @@ std::optional<Arguments> parse_arguments(int count, char** values) {
   std::vector<std::string> paths;
   for (int index = 1; index < count; ++index) {
     const std::string argument = values[index];
-    if (argument == "--pdf")
+    if (argument == "--pdf") {
       format = page_render::PageFormat::pdf;
-    else if (argument == "--png")
+    } else if (argument == "--png") {
       format = page_render::PageFormat::png;
-    else if (argument.size() > 1 && argument[0] == '-')
+    } else if (argument.size() > 1 && argument[0] == '-') {
       return std::nullopt;
-    else
+    } else {
       paths.push_back(argument);
+    }
   }
-  if (paths.size() != 2) return std::nullopt;
-  if (!format) format = format_of_extension(paths[1]);
-  if (!format) return std::nullopt;
+  if (paths.size() != 2) {
+    return std::nullopt;
+  }
+  if (!format) {
+    format = format_of_extension(paths[1]);
+  }
+  if (!format) {
+    return std::nullopt;
+  }
   return Arguments{*format, paths[0], paths[1]};
 }
 

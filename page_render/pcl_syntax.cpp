@@ -44,14 +44,18 @@ void add_digit(EscapeParser& parser, int digit) {
 
 ParsedByte finish_parameter(EscapeParser& parser, std::uint8_t byte) {
   PclCommand command = parser.command;
-  if (parser.value_negative) command.value = -command.value;
+  if (parser.value_negative) {
+    command.value = -command.value;
+  }
   command.letter = static_cast<char>(is_combining_parameter(byte) ? byte - ('a' - 'A') : byte);
   if (is_combining_parameter(byte)) {
     parser.stage = EscapeStage::value;
     start_value(parser);
   } else {
     parser.stage = EscapeStage::text;
-    if (carries_data(command)) parser.data_left = static_cast<std::uint32_t>(std::max(command.value, 0.0));
+    if (carries_data(command)) {
+      parser.data_left = static_cast<std::uint32_t>(std::max(command.value, 0.0));
+    }
   }
   return {ParsedKind::command, byte, command};
 }
@@ -73,7 +77,9 @@ ParsedByte parse_value(EscapeParser& parser, std::uint8_t byte) {
     parser.value_negative = byte == '-';
     return {};
   }
-  if (is_final_parameter(byte) || is_combining_parameter(byte)) return finish_parameter(parser, byte);
+  if (is_final_parameter(byte) || is_combining_parameter(byte)) {
+    return finish_parameter(parser, byte);
+  }
   return malformed(parser, byte);
 }
 
@@ -85,7 +91,9 @@ ParsedByte parse_escape(EscapeParser& parser, std::uint8_t byte) {
     return {};
   }
   parser.stage = EscapeStage::text;
-  if (is_two_character_command(byte)) return {ParsedKind::command, byte, PclCommand{.letter = static_cast<char>(byte)}};
+  if (is_two_character_command(byte)) {
+    return {ParsedKind::command, byte, PclCommand{.letter = static_cast<char>(byte)}};
+  }
   return malformed(parser, byte);
 }
 

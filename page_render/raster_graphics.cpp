@@ -20,7 +20,9 @@ bool is_command(const PclCommand& command, char parameterized, char group, char 
 
 int supported_resolution(double requested) {
   for (const int resolution : resolutions) {
-    if (requested <= resolution) return resolution;
+    if (requested <= resolution) {
+      return resolution;
+    }
   }
   return resolutions.back();
 }
@@ -59,10 +61,14 @@ void draw_raster_row(PclInterpreter& printer) {
   const int top = printer.cursor_y / units_per_dot;
   const int clip_bottom = std::min(canvas.height, top + dot_size);
   for (std::size_t bit = 0; bit < raster.row.size() * 8; ++bit) {
-    if (!(raster.row[bit / 8] & (0x80 >> (bit % 8)))) continue;
+    if (!(raster.row[bit / 8] & (0x80 >> (bit % 8)))) {
+      continue;
+    }
     const int left = first_column + static_cast<int>(bit) * dot_size;
     for (int y = top; y < clip_bottom; ++y) {
-      for (int x = left; x < std::min(clip_right, left + dot_size); ++x) set_dot(canvas, x, y);
+      for (int x = left; x < std::min(clip_right, left + dot_size); ++x) {
+        set_dot(canvas, x, y);
+      }
     }
   }
   printer.page_marked = true;
@@ -72,11 +78,15 @@ void draw_raster_row(PclInterpreter& printer) {
 
 void begin_raster_row(PclInterpreter& printer, double length) {
   RasterState& raster = printer.raster;
-  if (!raster.active) start_raster_graphics(printer);
+  if (!raster.active) {
+    start_raster_graphics(printer);
+  }
   raster.row.clear();
   raster.row_length = static_cast<std::uint32_t>(std::max(length, 0.0));
   printer.data_use = DataUse::raster_row;
-  if (raster.row_length == 0) draw_raster_row(printer);
+  if (raster.row_length == 0) {
+    draw_raster_row(printer);
+  }
 }
 
 }  // namespace
@@ -120,7 +130,9 @@ void take_raster_byte(PclInterpreter& printer, std::uint8_t byte) {
 }
 
 void end_raster_graphics(PclInterpreter& printer) {
-  if (!printer.raster.active) return;
+  if (!printer.raster.active) {
+    return;
+  }
   printer.raster.active = false;
   printer.cursor_x = printer.raster.left_margin;
 }

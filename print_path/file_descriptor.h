@@ -25,7 +25,9 @@ class FileDescriptor {
 
   int release() { return std::exchange(descriptor_, -1); }
   void reset(int descriptor = -1) {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
     descriptor_ = descriptor;
   }
 

@@ -16,7 +16,9 @@ inline int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
 // The folder that holds a path: "." for a bare name, "/" for one in the root.
 inline std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
+  if (slash == std::string::npos) {
+    return ".";
+  }
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 

@@ -36,7 +36,9 @@ std::filesystem::path new_job_path(const std::string& folder, PageFormat format)
     const std::filesystem::path path = std::filesystem::path(folder) / ("print-" + std::string{stamp} + "-" +
                                                                         std::to_string(counter) + extension_of(format));
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return path;
+    if (::lstat(path.c_str(), &status) != 0) {
+      return path;
+    }
   }
 }
 
@@ -66,14 +68,24 @@ PageJobs::~PageJobs() { finish(); }
 
 bool PageJobs::write(std::span<const std::uint8_t> bytes) {
   std::lock_guard lock(mutex_);
-  if (finishing_) return false;
+  if (finishing_) {
+    return false;
+  }
   const auto now = std::chrono::steady_clock::now();
-  if (job_running_ && now - last_byte_ >= page_job_idle_end) end_job();
-  if (!job_running_) start_job();
+  if (job_running_ && now - last_byte_ >= page_job_idle_end) {
+    end_job();
+  }
+  if (!job_running_) {
+    start_job();
+  }
   last_byte_ = now;
-  if (job_failed_) return false;
+  if (job_failed_) {
+    return false;
+  }
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  if (pending_.size() >= feed_block_bytes) feed_pending();
+  if (pending_.size() >= feed_block_bytes) {
+    feed_pending();
+  }
   return !job_failed_;
 }
 
@@ -83,9 +95,13 @@ bool PageJobs::finish() {
     finishing_ = true;
   }
   job_changed_.notify_all();
-  if (idle_timer_.joinable()) idle_timer_.join();
+  if (idle_timer_.joinable()) {
+    idle_timer_.join();
+  }
   std::lock_guard lock(mutex_);
-  if (job_running_) end_job();
+  if (job_running_) {
+    end_job();
+  }
   return !any_job_failed_;
 }
 
@@ -111,7 +127,9 @@ void PageJobs::start_job() {
   if (!target_.command.empty()) {
     std::string problem;
     piped_job_folder_ = make_private_folder(problem);
-    if (piped_job_folder_.empty()) return fail_job(problem);
+    if (piped_job_folder_.empty()) {
+      return fail_job(problem);
+    }
     path = piped_job_folder_ / "job.pdf";
     existing = ExistingFile::kept;
   } else if (is_folder_target(target_)) {
@@ -119,22 +137,32 @@ void PageJobs::start_job() {
     existing = ExistingFile::kept;
   }
   renderer_ = std::make_unique<PageRenderer>(target_.page_format, path, existing);
-  if (!renderer_->error().empty()) fail_job(renderer_->error());
+  if (!renderer_->error().empty()) {
+    fail_job(renderer_->error());
+  }
 }
 
 void PageJobs::feed_pending() {
   renderer_->feed(pending_);
   pending_.clear();
-  if (!renderer_->error().empty()) fail_job(renderer_->error());
+  if (!renderer_->error().empty()) {
+    fail_job(renderer_->error());
+  }
 }
 
 void PageJobs::end_job() {
-  if (!job_failed_) feed_pending();
-  if (!job_failed_ && !renderer_->finish()) fail_job(renderer_->error());
+  if (!job_failed_) {
+    feed_pending();
+  }
+  if (!job_failed_ && !renderer_->finish()) {
+    fail_job(renderer_->error());
+  }
   if (const std::uint64_t skipped = renderer_ ? renderer_->skipped_commands() : 0; skipped > 0) {
     note_printer_message("printer " + target_.setting + ": " + skipped_commands_message(skipped));
   }
-  if (!job_failed_ && !piped_job_folder_.empty()) pipe_to_command();
+  if (!job_failed_ && !piped_job_folder_.empty()) {
+    pipe_to_command();
+  }
   renderer_.reset();
   job_running_ = false;
   if (!piped_job_folder_.empty()) {
@@ -151,15 +179,21 @@ void PageJobs::end_job() {
 void PageJobs::pipe_to_command() {
   const std::filesystem::path pdf = piped_job_folder_ / "job.pdf";
   const FileDescriptor file{::open(pdf.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (!file) return fail_job("cannot read " + pdf.string() + ": " + std::strerror(errno));
+  if (!file) {
+    return fail_job("cannot read " + pdf.string() + ": " + std::strerror(errno));
+  }
   const PrinterTarget command{PrinterKind::command, target_.setting, "", target_.command};
   PrinterConnection connection(command, write_deadline_);
   std::vector<std::uint8_t> block(feed_block_bytes);
   ssize_t count = 0;
   while ((count = ::read(file.get(), block.data(), block.size())) > 0) {
-    if (!connection.write(std::span(block.data(), static_cast<std::size_t>(count)))) break;
+    if (!connection.write(std::span(block.data(), static_cast<std::size_t>(count)))) {
+      break;
+    }
   }
-  if (count < 0) fail_job("cannot read " + pdf.string() + ": " + std::strerror(errno));
+  if (count < 0) {
+    fail_job("cannot read " + pdf.string() + ": " + std::strerror(errno));
+  }
   if (!connection.finish()) {
     job_failed_ = true;
     any_job_failed_ = true;
@@ -167,7 +201,9 @@ void PageJobs::pipe_to_command() {
 }
 
 void PageJobs::fail_job(const std::string& reason) {
-  if (!job_failed_) note_printer_message("printer " + target_.setting + ": " + reason);
+  if (!job_failed_) {
+    note_printer_message("printer " + target_.setting + ": " + reason);
+  }
   job_failed_ = true;
   any_job_failed_ = true;
   pending_.clear();

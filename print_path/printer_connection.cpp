@@ -47,7 +47,9 @@ std::string system_reason(int error) { return std::strerror(error); }
 std::string seconds_text(std::chrono::milliseconds time) {
   const auto tenths = (time.count() + 50) / 100;
   std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text.append(".").append(std::to_string(tenths % 10));
+  if (tenths % 10 != 0) {
+    text.append(".").append(std::to_string(tenths % 10));
+  }
   return text;
 }
 
@@ -56,14 +58,20 @@ std::string seconds_text(std::chrono::milliseconds time) {
 bool is_foreign_link_in_shared_folder(const std::string& path) {
   struct stat link {};
   struct stat folder {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-  if (::stat(folder_of(path).c_str(), &folder) != 0) return true;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+    return false;
+  }
+  if (::stat(folder_of(path).c_str(), &folder) != 0) {
+    return true;
+  }
   const bool shared = folder.st_mode & (S_IWGRP | S_IWOTH);
   return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
 }
 
 std::string file_open_problem(const std::string& path, int error) {
-  if (error == ENOENT) return "no such folder " + folder_of(path);
+  if (error == ENOENT) {
+    return "no such folder " + folder_of(path);
+  }
   return "cannot open " + path + ": " + system_reason(error);
 }
 
@@ -81,7 +89,9 @@ std::variant<FileDescriptor, std::string> open_file(const std::string& path) {
     }
     file.reset(::open(path.c_str(), flags, 0600));
   }
-  if (!file) return file_open_problem(path, errno);
+  if (!file) {
+    return file_open_problem(path, errno);
+  }
   return file;
 }
 
@@ -89,15 +99,25 @@ std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address
                                                          std::chrono::steady_clock::time_point deadline) {
   FileDescriptor socket{
       ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol)};
-  if (!socket) return system_reason(errno);
-  if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) return socket;
-  if (errno != EINPROGRESS) return system_reason(errno);
+  if (!socket) {
+    return system_reason(errno);
+  }
+  if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) == 0) {
+    return socket;
+  }
+  if (errno != EINPROGRESS) {
+    return system_reason(errno);
+  }
   pollfd writable{socket.get(), POLLOUT, 0};
-  if (::poll(&writable, 1, milliseconds_until(deadline)) <= 0) return std::string{"no answer in time"};
+  if (::poll(&writable, 1, milliseconds_until(deadline)) <= 0) {
+    return std::string{"no answer in time"};
+  }
   int error = 0;
   socklen_t error_size = sizeof error;
   ::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &error_size);
-  if (error != 0) return system_reason(error);
+  if (error != 0) {
+    return system_reason(error);
+  }
   return socket;
 }
 
@@ -107,13 +127,17 @@ std::variant<FileDescriptor, std::string> connect_network(const PrinterTarget& t
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   const int resolved = ::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found);
-  if (resolved != 0) return "unknown host " + target.host + " (" + ::gai_strerror(resolved) + ")";
+  if (resolved != 0) {
+    return "unknown host " + target.host + " (" + ::gai_strerror(resolved) + ")";
+  }
   const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses{found, ::freeaddrinfo};
   const auto deadline = std::chrono::steady_clock::now() + time_limit;
   std::string reason = "no address";
   for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
     auto connected = connect_within(*address, deadline);
-    if (auto* socket = std::get_if<FileDescriptor>(&connected)) return std::move(*socket);
+    if (auto* socket = std::get_if<FileDescriptor>(&connected)) {
+      return std::move(*socket);
+    }
     reason = std::get<std::string>(connected);
   }
   return "cannot connect to " + target.host + " port " + target.port + ": " + reason;
@@ -128,11 +152,15 @@ std::vector<std::string> captured_lines(int descriptor) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string::npos) {
+      end = text.size();
+    }
     std::string line = text.substr(start, end - start);
     std::replace_if(
         line.begin(), line.end(), [](char character) { return character == '\r' || character == '\t'; }, ' ');
-    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+    if (line.find_first_not_of(' ') != std::string::npos) {
+      lines.push_back(line);
+    }
     start = end + 1;
   }
   return lines;
@@ -167,7 +195,9 @@ void PrinterConnection::open(const PrinterTarget& target) {
       page_jobs_ = std::make_unique<PageJobs>(target, write_deadline_);
       return;
   }
-  if (auto* reason = std::get_if<std::string>(&opened)) return fail(*reason);
+  if (auto* reason = std::get_if<std::string>(&opened)) {
+    return fail(*reason);
+  }
   output_ = std::move(std::get<FileDescriptor>(opened));
 }
 
@@ -178,7 +208,9 @@ void PrinterConnection::start_command(const std::string& command) {
   // A command that stops reading must fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
   int pipe_ends[2] = {-1, -1};
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return fail("cannot make a pipe: " + system_reason(errno));
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    return fail("cannot make a pipe: " + system_reason(errno));
+  }
   FileDescriptor read_end{pipe_ends[0]};
   FileDescriptor write_end{pipe_ends[1]};
   command_messages_.reset(::memfd_create("printer-command-messages", MFD_CLOEXEC));
@@ -216,13 +248,17 @@ void PrinterConnection::start_command(const std::string& command) {
 }
 
 void PrinterConnection::fail(const std::string& reason) {
-  if (!failed_) note_printer_message("printer " + setting_ + ": " + reason);
+  if (!failed_) {
+    note_printer_message("printer " + setting_ + ": " + reason);
+  }
   failed_ = true;
   pending_.clear();
 }
 
 bool PrinterConnection::write(std::span<const std::uint8_t> bytes) {
-  if (failed_) return false;
+  if (failed_) {
+    return false;
+  }
   if (page_jobs_) {
     return hand_over_bytes() && page_jobs_->write(bytes);
   }
@@ -278,15 +314,21 @@ bool PrinterConnection::flush() {
 }
 
 bool PrinterConnection::finish() {
-  if (finished_) return !failed_;
+  if (finished_) {
+    return !failed_;
+  }
   finished_ = true;
   if (page_jobs_) {
     hand_over_bytes();
     failed_ = !page_jobs_->finish();
     return !failed_;
   }
-  if (!failed_) flush();
-  if (output_ && ::close(output_.release()) != 0 && !failed_) fail("cannot close: " + system_reason(errno));
+  if (!failed_) {
+    flush();
+  }
+  if (output_ && ::close(output_.release()) != 0 && !failed_) {
+    fail("cannot close: " + system_reason(errno));
+  }
   end_command();
   return !failed_;
 }
@@ -294,7 +336,9 @@ bool PrinterConnection::finish() {
 // Its input has ended; a command that still runs by the deadline is
 // stopped. What it wrote on its standard error is kept.
 void PrinterConnection::end_command() {
-  if (command_process_ <= 0) return;
+  if (command_process_ <= 0) {
+    return;
+  }
   const auto grace = failed_ ? std::min(write_deadline_, failed_command_grace) : write_deadline_;
   const auto deadline = std::chrono::steady_clock::now() + grace;
   int status = 0;
@@ -309,8 +353,9 @@ void PrinterConnection::end_command() {
   }
   command_process_ = -1;
   if (command_messages_) {
-    for (const std::string& line : captured_lines(command_messages_.get()))
+    for (const std::string& line : captured_lines(command_messages_.get())) {
       note_printer_message("printer " + setting_ + ": " + line);
+    }
   }
   if (ended == 0) {
     fail("the command did not end in time and was stopped");
@@ -331,8 +376,12 @@ std::vector<std::string> take_printer_messages() {
 void note_printer_message(const std::string& line) {
   MessageLog& log = message_log();
   std::lock_guard lock(log.mutex);
-  if (log.lines.size() >= largest_message_count) return;
-  if (std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end()) return;
+  if (log.lines.size() >= largest_message_count) {
+    return;
+  }
+  if (std::find(log.lines.begin(), log.lines.end(), line) != log.lines.end()) {
+    return;
+  }
   log.lines.push_back(line);
 }
 

@@ -33,11 +33,17 @@ SettingError printer_error(std::string_view value, std::string_view problem) {
 // "word:" at the start, as a URL's scheme: letters first, no slash before
 // the colon. A file path with a colon has a slash before it.
 std::size_t scheme_length(std::string_view value) {
-  if (value.empty() || !std::isalpha(static_cast<unsigned char>(value[0]))) return 0;
+  if (value.empty() || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+    return 0;
+  }
   for (std::size_t index = 1; index < value.size(); ++index) {
     const auto character = static_cast<unsigned char>(value[index]);
-    if (character == ':') return index + 1;
-    if (!std::isalnum(character) && character != '+' && character != '-' && character != '.') return 0;
+    if (character == ':') {
+      return index + 1;
+    }
+    if (!std::isalnum(character) && character != '+' && character != '-' && character != '.') {
+      return 0;
+    }
   }
   return 0;
 }
@@ -60,15 +66,21 @@ std::variant<PrinterTarget, SettingError> parse_network(std::string_view value, 
     port = address.substr(closing + 2);
   } else {
     const auto colon = address.rfind(':');
-    if (colon == std::string_view::npos) return printer_error(value, "no :PORT after the host");
+    if (colon == std::string_view::npos) {
+      return printer_error(value, "no :PORT after the host");
+    }
     target.host = std::string{address.substr(0, colon)};
     port = address.substr(colon + 1);
     if (target.host.find(':') != std::string::npos) {
       return printer_error(value, "an IPv6 address goes in brackets, as in tcp:[::1]:9100");
     }
   }
-  if (target.host.empty()) return printer_error(value, "no host before :PORT");
-  if (!is_port_number(port)) return printer_error(value, "the port is a number from 1 to 65535");
+  if (target.host.empty()) {
+    return printer_error(value, "no host before :PORT");
+  }
+  if (!is_port_number(port)) {
+    return printer_error(value, "the port is a number from 1 to 65535");
+  }
   target.port = std::string{port};
   return target;
 }
@@ -80,31 +92,47 @@ std::variant<PrinterTarget, SettingError> parse_pages(std::string_view value, st
                                                       std::string_view rest) {
   PrinterTarget target{PrinterKind::pages, std::string{value}};
   target.page_format = scheme == "png:" ? page_render::PageFormat::png : page_render::PageFormat::pdf;
-  if (rest.empty()) return printer_error(value, "no file or folder after " + std::string{scheme});
+  if (rest.empty()) {
+    return printer_error(value, "no file or folder after " + std::string{scheme});
+  }
   if (!rest.starts_with("|")) {
     target.path = std::string{rest};
     return target;
   }
   // Each page of a PNG job is a file of its own, which one pipe cannot carry.
-  if (target.page_format == page_render::PageFormat::png) return printer_error(value, "only pdf: pages are piped");
-  if (!names_a_command(rest)) return printer_error(value, "no command after |");
+  if (target.page_format == page_render::PageFormat::png) {
+    return printer_error(value, "only pdf: pages are piped");
+  }
+  if (!names_a_command(rest)) {
+    return printer_error(value, "no command after |");
+  }
   target.command = std::string{rest.substr(1)};
   return target;
 }
 
 std::string folder_problem(const std::string& folder) {
   struct stat status {};
-  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "no such folder " + folder;
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot write in the folder " + folder;
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return "no such folder " + folder;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "cannot write in the folder " + folder;
+  }
   return "";
 }
 
 std::string file_problem(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return path + " is a folder";
-    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) return path + " is read-only";
-    if (::access(path.c_str(), W_OK) != 0) return "cannot write " + path + ": " + std::strerror(errno);
+    if (S_ISDIR(status.st_mode)) {
+      return path + " is a folder";
+    }
+    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
+      return path + " is read-only";
+    }
+    if (::access(path.c_str(), W_OK) != 0) {
+      return "cannot write " + path + ": " + std::strerror(errno);
+    }
     return "";
   }
   return folder_problem(folder_of(path));
@@ -114,7 +142,9 @@ std::string file_problem(const std::string& path) {
 // program on PATH, a builtin or a function.
 std::string command_problem(const std::string& command) {
   const auto start = command.find_first_not_of(" \t");
-  if (start == std::string::npos) return "no command";
+  if (start == std::string::npos) {
+    return "no command";
+  }
   const std::string program = command.substr(start, command.find_first_of(" \t;|&<>", start) - start);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -129,11 +159,15 @@ std::string command_problem(const std::string& command) {
   pid_t child = -1;
   const int spawned = ::posix_spawn(&child, shell.c_str(), &actions, nullptr, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return "cannot run /bin/sh: " + std::string{std::strerror(spawned)};
+  if (spawned != 0) {
+    return "cannot run /bin/sh: " + std::string{std::strerror(spawned)};
+  }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    return "";
+  }
   return "command not found: " + program;
 }
 
@@ -142,16 +176,24 @@ std::string host_problem(const PrinterTarget& target) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   const int result = ::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found);
-  if (result != 0) return "unknown host " + target.host + " (" + ::gai_strerror(result) + ")";
+  if (result != 0) {
+    return "unknown host " + target.host + " (" + ::gai_strerror(result) + ")";
+  }
   ::freeaddrinfo(found);
   return "";
 }
 
 std::string pages_problem(const PrinterTarget& target) {
-  if (!target.command.empty()) return command_problem(target.command);
-  if (is_folder_target(target)) return folder_problem(target.path);
+  if (!target.command.empty()) {
+    return command_problem(target.command);
+  }
+  if (is_folder_target(target)) {
+    return folder_problem(target.path);
+  }
   const std::string problem = file_problem(target.path);
-  if (!problem.ends_with(" is a folder")) return problem;
+  if (!problem.ends_with(" is a folder")) {
+    return problem;
+  }
   return problem + " (with a / at its end, each job is a new file in it)";
 }
 
@@ -167,21 +209,33 @@ bool is_folder_target(const PrinterTarget& target) {
 }
 
 std::variant<PrinterTarget, SettingError> parse_printer_setting(std::string_view value) {
-  if (value.empty()) return PrinterTarget{};
+  if (value.empty()) {
+    return PrinterTarget{};
+  }
   if (value.starts_with("|")) {
-    if (!names_a_command(value)) return printer_error(value, "no command after |");
+    if (!names_a_command(value)) {
+      return printer_error(value, "no command after |");
+    }
     return PrinterTarget{PrinterKind::command, std::string{value}, "", std::string{value.substr(1)}};
   }
   const std::size_t scheme = scheme_length(value);
-  if (scheme == 0) return PrinterTarget{PrinterKind::file, std::string{value}, std::string{value}};
+  if (scheme == 0) {
+    return PrinterTarget{PrinterKind::file, std::string{value}, std::string{value}};
+  }
   const std::string_view scheme_text = value.substr(0, scheme);
-  if (scheme_text == "tcp:") return parse_network(value, value.substr(scheme));
-  if (scheme_text == "pdf:" || scheme_text == "png:") return parse_pages(value, scheme_text, value.substr(scheme));
+  if (scheme_text == "tcp:") {
+    return parse_network(value, value.substr(scheme));
+  }
+  if (scheme_text == "pdf:" || scheme_text == "png:") {
+    return parse_pages(value, scheme_text, value.substr(scheme));
+  }
   return printer_error(value, std::string("\"").append(value.substr(0, scheme)).append("\" is not a kind of printer"));
 }
 
 std::variant<std::chrono::milliseconds, SettingError> parse_write_deadline(std::string_view value) {
-  if (value.empty()) return default_write_deadline;
+  if (value.empty()) {
+    return default_write_deadline;
+  }
   const std::string text{value};
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
@@ -195,9 +249,13 @@ std::variant<std::chrono::milliseconds, SettingError> parse_write_deadline(std::
 
 std::variant<PrinterSettings, SettingError> printer_settings_from_environment() {
   auto target = parse_printer_setting(variable(printer_variable));
-  if (auto* error = std::get_if<SettingError>(&target)) return *error;
+  if (auto* error = std::get_if<SettingError>(&target)) {
+    return *error;
+  }
   auto deadline = parse_write_deadline(variable(deadline_variable));
-  if (auto* error = std::get_if<SettingError>(&deadline)) return *error;
+  if (auto* error = std::get_if<SettingError>(&deadline)) {
+    return *error;
+  }
   return PrinterSettings{std::get<PrinterTarget>(target), std::get<std::chrono::milliseconds>(deadline)};
 }
 

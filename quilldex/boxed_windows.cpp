@@ -60,7 +60,9 @@ void ClearRectangle(int left, int top, int right, int bottom) {
   int absolute_right = previous.left + right - 1;
   int absolute_bottom = previous.top + bottom - 1;
   dos::set_text_attribute(SayAttribute);
-  if (!OnScreen(absolute_left, absolute_top, absolute_right, absolute_bottom)) return;
+  if (!OnScreen(absolute_left, absolute_top, absolute_right, absolute_bottom)) {
+    return;
+  }
   dos::set_window(absolute_left, absolute_top, absolute_right, absolute_bottom);
   dos::clear_window();
   dos::set_window(previous.left, previous.top, previous.right, previous.bottom);
@@ -76,15 +78,21 @@ struct ByteRange {
 ByteRange RowBytes(int left, int right, int row) {
   auto clamp = [](int offset) { return std::clamp(offset, 0, dos::video_memory_bytes); };
   ByteRange range{clamp(SignedOffset(left, row)), clamp(SignedOffset(right, row) + 2)};
-  if (range.end < range.begin) range.end = range.begin;
+  if (range.end < range.begin) {
+    range.end = range.begin;
+  }
   return range;
 }
 
 }  // namespace
 
 std::uint8_t HorizontalCharacter(int style) {
-  if (style == single_line_style) return single_line.horizontal;
-  if (style == double_line_style) return double_line.horizontal;
+  if (style == single_line_style) {
+    return single_line.horizontal;
+  }
+  if (style == double_line_style) {
+    return double_line.horizontal;
+  }
   return ' ';
 }
 
@@ -104,12 +112,16 @@ void PaintAttribute(int column, int row, int count, std::uint8_t attribute) {
   auto memory = dos::video_memory();
   int offset = SignedOffset(column, row);
   for (int cell = 0; cell < count; ++cell, offset += 2) {
-    if (InsideVideoMemory(offset)) memory[static_cast<std::size_t>(offset) + 1] = attribute;
+    if (InsideVideoMemory(offset)) {
+      memory[static_cast<std::size_t>(offset) + 1] = attribute;
+    }
   }
 }
 
 void PutTextAt(int column, int row, std::string_view text) {
-  if (row < 1) row = 1;
+  if (row < 1) {
+    row = 1;
+  }
   PutCells(column, row, text, SayAttribute);
   dos::move_cursor(column + static_cast<int>(text.size()) + 1, row);
 }
@@ -118,8 +130,12 @@ void DrawBox(int left, int top, int right, int bottom, int style, std::string_vi
   int cursor_column = dos::cursor_column();
   int cursor_row = dos::cursor_row();
   ClearRectangle(left, top, right, bottom);
-  if (style == single_line_style) DrawFrame(left, top, right, bottom, single_line);
-  if (style == double_line_style) DrawFrame(left, top, right, bottom, double_line);
+  if (style == single_line_style) {
+    DrawFrame(left, top, right, bottom, single_line);
+  }
+  if (style == double_line_style) {
+    DrawFrame(left, top, right, bottom, double_line);
+  }
   if (!title.empty()) {
     int width = right - left;
     std::string_view shown = title.substr(0, width > 0 ? static_cast<std::size_t>(width) : 0);
@@ -165,7 +181,9 @@ void SaveRegion(int left, int top, int right, int bottom, SavedRegion& region) {
 }
 
 void RestoreRegion(SavedRegion& region) {
-  if (!region.cells) return;
+  if (!region.cells) {
+    return;
+  }
   auto memory = dos::video_memory();
   int row_bytes = 2 * (region.right - region.left + 1);
   for (int row = region.top; row <= region.bottom; ++row) {

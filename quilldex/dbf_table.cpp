@@ -45,7 +45,9 @@ std::int32_t LongWord(const HeaderBytes& bytes, std::size_t at) {
 // Two digits with a leading zero; a number of three digits keeps its first two.
 std::string TwoDigits(std::uint8_t number) {
   std::string digits = std::to_string(number);
-  if (digits.size() == 1) digits.insert(0, 1, '0');
+  if (digits.size() == 1) {
+    digits.insert(0, 1, '0');
+  }
   return digits.substr(0, 2);
 }
 
@@ -73,7 +75,9 @@ enum class NameInDetail { trimmed, as_given };
 bool FitsInFreeMemory(std::size_t bytes) { return bytes < dos::largest_free_block(); }
 
 void OpenTableFile(DbfTable& table, FatalError& error) {
-  if (table.Name.find('.') == std::string::npos) Append(table.Name, ".DBF", table_name_length);
+  if (table.Name.find('.') == std::string::npos) {
+    Append(table.Name, ".DBF", table_name_length);
+  }
   int result = dos::result::success;
   table.File = dos::open_file(table.Name, result);
   if (result != dos::result::success || !table.File) {
@@ -84,15 +88,21 @@ void OpenTableFile(DbfTable& table, FatalError& error) {
 int ReadHeader(DbfTable& table, FatalError& error, HeaderBytes& bytes) {
   int count_read = 0;
   int result = dos::read_block(*table.File, bytes.data(), largest_header_bytes, count_read);
-  if (result != dos::result::success) Fail(error, result, "Error reading " + table.Name);
+  if (result != dos::result::success) {
+    Fail(error, result, "Error reading " + table.Name);
+  }
   return count_read;
 }
 
 HeaderForm ChooseForm(DbfTable& table, FatalError& error, const HeaderBytes& bytes, int count_read) {
   if (count_read >= 1) {
     table.HasMemo = bytes[0] == 0x83 ? 1 : 0;
-    if (bytes[0] == 2) return dbase_ii_form;
-    if (bytes[0] == 3 || bytes[0] == 0x83) return dbase_iii_form;
+    if (bytes[0] == 2) {
+      return dbase_ii_form;
+    }
+    if (bytes[0] == 3 || bytes[0] == 0x83) {
+      return dbase_iii_form;
+    }
   }
   NotADbaseFile(table, error, NameInDetail::trimmed);
 }
@@ -102,24 +112,34 @@ HeaderForm ChooseForm(DbfTable& table, FatalError& error, const HeaderBytes& byt
 void ReadFixedPart(DbfTable& table, FatalError& error, const HeaderBytes& bytes, int count_read, HeaderForm form) {
   if (form.dbase_ii) {
     table.HeaderLength = dbase_ii_header_length;
-    if (count_read < dbase_ii_header_length) NotADbaseFile(table, error, NameInDetail::as_given);
+    if (count_read < dbase_ii_header_length) {
+      NotADbaseFile(table, error, NameInDetail::as_given);
+    }
     table.LastUpdate = DateText(bytes[3], bytes[4], bytes[5]);
     // The count is unsigned, so that tables of 32768 records or more convert whole.
     table.RecordCount = Word(bytes, 1);
     table.RecordLength = Word(bytes, 6);
     return;
   }
-  if (count_read < static_cast<int>(dbase_iii_form.fixed_bytes)) NotADbaseFile(table, error, NameInDetail::trimmed);
+  if (count_read < static_cast<int>(dbase_iii_form.fixed_bytes)) {
+    NotADbaseFile(table, error, NameInDetail::trimmed);
+  }
   table.LastUpdate = DateText(bytes[2], bytes[3], bytes[1]);
   table.RecordCount = LongWord(bytes, 4);
   table.HeaderLength = Word(bytes, 8);
-  if (count_read < table.HeaderLength) NotADbaseFile(table, error, NameInDetail::trimmed);
+  if (count_read < table.HeaderLength) {
+    NotADbaseFile(table, error, NameInDetail::trimmed);
+  }
   table.RecordLength = Word(bytes, 10);
 }
 
 void AllocateRecord(DbfTable& table, FatalError& error) {
-  if (FitsInFreeMemory(table.RecordLength)) table.Record = dos::allocate(table.RecordLength);
-  if (!table.Record && table.RecordLength > 0) NotEnoughMemory(table, error);
+  if (FitsInFreeMemory(table.RecordLength)) {
+    table.Record = dos::allocate(table.RecordLength);
+  }
+  if (!table.Record && table.RecordLength > 0) {
+    NotEnoughMemory(table, error);
+  }
 }
 
 DbfField ReadDescriptor(const std::uint8_t* descriptor, HeaderForm form, std::uint16_t offset) {
@@ -146,9 +166,15 @@ FieldEntries ReadDescriptors(DbfTable& table, FatalError& error, const HeaderByt
   std::size_t header_end = table.HeaderLength;
   std::uint32_t offset = 1;
   for (std::size_t at = form.fixed_bytes;; at += form.descriptor_bytes) {
-    if (at >= header_end) NotADbaseFile(table, error, NameInDetail::trimmed);
-    if (bytes[at] == descriptor_end_mark) break;
-    if (at + form.descriptor_bytes > header_end) NotADbaseFile(table, error, NameInDetail::trimmed);
+    if (at >= header_end) {
+      NotADbaseFile(table, error, NameInDetail::trimmed);
+    }
+    if (bytes[at] == descriptor_end_mark) {
+      break;
+    }
+    if (at + form.descriptor_bytes > header_end) {
+      NotADbaseFile(table, error, NameInDetail::trimmed);
+    }
     DbfField field = ReadDescriptor(bytes.data() + at, form, static_cast<std::uint16_t>(offset));
     if (!ValidFieldType(field.FieldType)) {
       Fail(error, invalid_field_type,
@@ -158,16 +184,24 @@ FieldEntries ReadDescriptors(DbfTable& table, FatalError& error, const HeaderByt
     entries.push_back(field);
     offset += field.Width;
   }
-  if (offset > table.RecordLength) NotADbaseFile(table, error, NameInDetail::trimmed);
+  if (offset > table.RecordLength) {
+    NotADbaseFile(table, error, NameInDetail::trimmed);
+  }
   return entries;
 }
 
 void StoreFields(DbfTable& table, FatalError& error, const FieldEntries& entries) {
   table.FieldCount = static_cast<std::uint8_t>(entries.size());
-  if (entries.empty()) return;
+  if (entries.empty()) {
+    return;
+  }
   std::size_t bytes = entries.size() * sizeof(DbfField);
-  if (FitsInFreeMemory(bytes)) table.Fields = dos::allocate(bytes);
-  if (!table.Fields) NotEnoughMemory(table, error);
+  if (FitsInFreeMemory(bytes)) {
+    table.Fields = dos::allocate(bytes);
+  }
+  if (!table.Fields) {
+    NotEnoughMemory(table, error);
+  }
   std::memcpy(table.Fields.data(), entries.data(), bytes);
 }
 
@@ -178,7 +212,9 @@ void StoreFields(DbfTable& table, FatalError& error, const FieldEntries& entries
 }  // namespace
 
 std::span<const DbfField> FieldList(const DbfTable& table) {
-  if (!table.Fields) return {};
+  if (!table.Fields) {
+    return {};
+  }
   // The entries were copied into the block as objects of an implicit-lifetime type.
   return {std::launder(reinterpret_cast<const DbfField*>(table.Fields.data())), table.FieldCount};
 }
@@ -228,15 +264,21 @@ void GetDbfRecord(DbfTable& table, std::int32_t number, FatalError& error) {
   int count_read = 0;
   result = dos::read_block(*table.File, table.Record.data(), table.RecordLength, count_read);
   table.CurrentRecord = number;
-  if (result == dos::result::success && count_read < table.RecordLength) result = unexpected_end_of_file;
-  if (result != dos::result::success) RecordFailure(table, error, result);
+  if (result == dos::result::success && count_read < table.RecordLength) {
+    result = unexpected_end_of_file;
+  }
+  if (result != dos::result::success) {
+    RecordFailure(table, error, result);
+  }
   error.ErrorCode = 0;
 }
 
 void CloseDbf(DbfTable& table, FatalError& error) {
   error.ErrorCode = 0;
   int result = dos::close(table.File);
-  if (result != dos::result::success) Fail(error, result, "File:  " + table.Name + " [CloseDbf]");
+  if (result != dos::result::success) {
+    Fail(error, result, "File:  " + table.Name + " [CloseDbf]");
+  }
   table.Status = 0;
   dos::free(table.Record);
   dos::free(table.Fields);

@@ -45,7 +45,9 @@ void DrawErrorDisplay(std::string_view message) {
 
 std::string_view ErrorMessage(int code) {
   for (const auto& [listed_code, message] : error_messages) {
-    if (listed_code == code) return message;
+    if (listed_code == code) {
+      return message;
+    }
   }
   return "Unspecified Dos Error";
 }
@@ -53,14 +55,20 @@ std::string_view ErrorMessage(int code) {
 void ShowError(int code) {
   for (;;) {
     DrawErrorDisplay(ErrorMessage(code));
-    if (code > last_waiting_code) return;
-    if (ReadWholeKey() == dos::escape_key) return;
+    if (code > last_waiting_code) {
+      return;
+    }
+    if (ReadWholeKey() == dos::escape_key) {
+      return;
+    }
   }
 }
 
 int ReadWholeKey() {
   int key = dos::read_key();
-  if (key == 0) dos::read_key();
+  if (key == 0) {
+    dos::read_key();
+  }
   return key;
 }
 

@@ -14,7 +14,9 @@ namespace {
 // Creates or empties the output file; the program cannot go on without it.
 void CreateOutput(Quilldex& program) {
   int result = CreateOutputFile(program.Output, program.OutputName);
-  if (result != dos::result::success) ReportRuntimeError(result, "CreateOutputFile");
+  if (result != dos::result::success) {
+    ReportRuntimeError(result, "CreateOutputFile");
+  }
 }
 
 // One conversion, from the path entry to the finished screen. Yields
@@ -33,18 +35,24 @@ bool ConvertOneTable(Quilldex& program) {
   CreateOutput(program);
   program.Table.Name = CutTo(program.TableName, table_name_length);
   OpenDbf(program.Table, program.Error);
-  if (program.Table.RecordCount > 0) program.ResultCode = ExportTable(program);
+  if (program.Table.RecordCount > 0) {
+    program.ResultCode = ExportTable(program);
+  }
   CloseDbf(program.Table, program.Error);
   // The last buffered part reaches the disk only here; its failure counts
   // like any other failed write.
   int closed = CloseOutputFile(program.Output);
-  if (program.ResultCode == dos::result::success) program.ResultCode = closed;
+  if (program.ResultCode == dos::result::success) {
+    program.ResultCode = closed;
+  }
   if (program.ResultCode != dos::result::success) {
     ShowError(program.ResultCode);
     dos::exit_program(output_incomplete_exit_code);
   }
   program.ExitRequested = ShowFinishedScreen() == FinishedChoice::exit_program;
-  if (program.ExitRequested) ShowFinalScreen();
+  if (program.ExitRequested) {
+    ShowFinalScreen();
+  }
   return !program.ExitRequested;
 }
 

@@ -70,7 +70,9 @@ void Fail(FatalError& error, int code, std::string_view detail) {
 }
 
 void ReportFatalError(FatalError& error) {
-  if (error.ErrorCode == 0) return;
+  if (error.ErrorCode == 0) {
+    return;
+  }
   WriteReportAndEnd(error);
 }
 
@@ -83,7 +85,9 @@ void ReportRuntimeError(int code, std::string_view place) {
 
 std::string_view FatalErrorText(int code) {
   for (const auto& [listed_code, text] : fatal_error_texts) {
-    if (listed_code == code) return text;
+    if (listed_code == code) {
+      return text;
+    }
   }
   return "Undefined error";
 }

@@ -67,8 +67,12 @@ constexpr ScanCodeKey editor_keys[] = {
 // Tab has no action in a form; it is ignored like the other unbound keys.
 int ReadEditorKey() {
   int key = dos::read_key();
-  if (key == 0) return TranslateScanCode(editor_keys, dos::read_key(), code::nothing);
-  if (key == code::tab) return code::nothing;
+  if (key == 0) {
+    return TranslateScanCode(editor_keys, dos::read_key(), code::nothing);
+  }
+  if (key == code::tab) {
+    return code::nothing;
+  }
   return key;
 }
 
@@ -104,8 +108,12 @@ class FieldEditor {
     while (move == Move::stay) {
       dos::move_cursor(field_.dataColumn + position_, field_.row);
       move = Act(ReadEditorKey());
-      if (move == Move::stay && position_ >= field_.length) move = Move::forwards;
-      if (move == Move::stay && position_ < 0) move = Move::backwards;
+      if (move == Move::stay && position_ >= field_.length) {
+        move = Move::forwards;
+      }
+      if (move == Move::stay && position_ < 0) {
+        move = Move::backwards;
+      }
     }
     Store();
     return NextField(move);
@@ -134,7 +142,9 @@ class FieldEditor {
       case Move::forwards:
         return field_.index < count ? field_.index + 1 : form_finished;
       case Move::backwards:
-        if (field_.index == 1) form_.ReadExitCode = left_backwards;
+        if (field_.index == 1) {
+          form_.ReadExitCode = left_backwards;
+        }
         return field_.index - 1;
       case Move::to_first_field:
         return count > 1 ? 1 : form_finished;
@@ -151,8 +161,12 @@ class FieldEditor {
   }
 
   Move Act(int key) {
-    if (MoveCursor(key)) return Move::stay;
-    if (std::optional<Move> move = LeaveField(key)) return *move;
+    if (MoveCursor(key)) {
+      return Move::stay;
+    }
+    if (std::optional<Move> move = LeaveField(key)) {
+      return *move;
+    }
     Edit(key);
     return Move::stay;
   }
@@ -246,7 +260,9 @@ class FieldEditor {
 
   void MoveToEnd() {
     position_ = Last();
-    while (position_ > 0 && BlankAt(position_ - 1)) --position_;
+    while (position_ > 0 && BlankAt(position_ - 1)) {
+      --position_;
+    }
   }
 
   void DeleteAtCursor() {
@@ -255,7 +271,9 @@ class FieldEditor {
   }
 
   void Backspace() {
-    if (position_ == 0) return;
+    if (position_ == 0) {
+      return;
+    }
     --position_;
     DeleteAtCursor();
     Redraw(0);
@@ -292,15 +310,25 @@ class FieldEditor {
   }
 
   void WordRight() {
-    if (position_ == Last()) return;
+    if (position_ == Last()) {
+      return;
+    }
     int position = position_ + 1;
-    while (position < Last() && !BlankAt(position)) ++position;
+    while (position < Last() && !BlankAt(position)) {
+      ++position;
+    }
     ++position;
-    while (position < Last() && BlankAt(position)) ++position;
-    if (position > Last()) position = Last();
+    while (position < Last() && BlankAt(position)) {
+      ++position;
+    }
+    if (position > Last()) {
+      position = Last();
+    }
     if (BlankAt(position)) {
       int word_end = position - 1;
-      while (word_end >= 0 && BlankAt(word_end)) --word_end;
+      while (word_end >= 0 && BlankAt(word_end)) {
+        --word_end;
+      }
       position = word_end >= 0 ? word_end : 0;
     }
     position_ = position;
@@ -310,17 +338,25 @@ class FieldEditor {
   // the first column: over a word, over the blanks before it, over the word
   // before those.
   void WordLeft() {
-    if (position_ == 0) return;
+    if (position_ == 0) {
+      return;
+    }
     int position = position_;
     auto scan = [&](bool over_blanks) {
-      if (position == 0) return;
+      if (position == 0) {
+        return;
+      }
       --position;
-      while (position > 0 && BlankAt(position) == over_blanks) --position;
+      while (position > 0 && BlankAt(position) == over_blanks) {
+        --position;
+      }
     };
     scan(false);
     scan(true);
     scan(false);
-    if (BlankAt(position)) ++position;
+    if (BlankAt(position)) {
+      ++position;
+    }
     position_ = position;
   }
 
@@ -378,7 +414,9 @@ void SayGet(FormState& form, FatalError& error, int column, int row, std::string
   field.kind = kind;
   field.index = static_cast<int>(form.GetList.size()) + 1;
   ShowField(field);
-  if (field.endColumn < last_screen_column) dos::move_cursor(field.endColumn + 2, row);
+  if (field.endColumn < last_screen_column) {
+    dos::move_cursor(field.endColumn + 2, row);
+  }
   form.GetList.push_back(std::move(field));
 }
 
@@ -386,7 +424,9 @@ void EnableEscape(FormState& form) { form.EscapeEnabled = true; }
 
 void ReadGets(FormState& form) {
   form.ReadExitCode = left_forwards;
-  if (form.GetList.empty()) return;
+  if (form.GetList.empty()) {
+    return;
+  }
   for (const GetField& field : form.GetList) {
     PutCells(field.dataColumn, field.row, Padded(*field.value, field.length), field.getAttribute);
   }

@@ -47,7 +47,9 @@ constexpr ScanCodeKey list_keys[] = {
 
 int ReadListKey() {
   int key = dos::read_key();
-  if (key != 0) return key;
+  if (key != 0) {
+    return key;
+  }
   return TranslateScanCode(list_keys, dos::read_key(), list_key::nothing);
 }
 
@@ -56,7 +58,9 @@ bool IsSearchCharacter(std::uint8_t character) {
 }
 
 void DiscardWaitingKeys() {
-  while (dos::key_pending()) dos::read_key();
+  while (dos::key_pending()) {
+    dos::read_key();
+  }
 }
 
 // The scrolling list inside the pick window. Items are numbered as given;
@@ -117,14 +121,18 @@ class ListBox {
   void DrawPage(std::int32_t top_item) {
     top_item_ = top_item;
     bottom_item_ = std::min<std::int32_t>(top_item_ + VisibleRows() - 1, last_);
-    for (std::int32_t item = top_item_; item <= bottom_item_; ++item) DrawItem(item);
+    for (std::int32_t item = top_item_; item <= bottom_item_; ++item) {
+      DrawItem(item);
+    }
   }
 
   void ShowBar() { PaintAttribute(frame_.left + 1, RowOf(current_), InnerWidth(), GetAttribute); }
   void RemoveBar() { PaintAttribute(frame_.left + 1, RowOf(current_), InnerWidth(), SayAttribute); }
 
   void ShowScrollMarks() {
-    if (last_ - first_ + 1 <= VisibleRows()) return;
+    if (last_ - first_ + 1 <= VisibleRows()) {
+      return;
+    }
     std::uint8_t line = HorizontalCharacter(frame_.style);
     char marks[2] = {static_cast<char>(current_ == first_ ? line : up_arrow),
                      static_cast<char>(current_ == last_ ? line : down_arrow)};
@@ -172,7 +180,9 @@ class ListBox {
   }
 
   void Repeat(void (ListBox::*step)()) {
-    for (int row = 0; row < VisibleRows(); ++row) (this->*step)();
+    for (int row = 0; row < VisibleRows(); ++row) {
+      (this->*step)();
+    }
   }
 
   void Home() {
@@ -184,7 +194,9 @@ class ListBox {
   }
 
   void End() {
-    while (current_ != last_ && !dos::key_pending()) Down();
+    while (current_ != last_ && !dos::key_pending()) {
+      Down();
+    }
   }
 
   bool Matches(std::uint8_t wanted) const {
@@ -199,15 +211,21 @@ class ListBox {
     std::int32_t start = current_;
     for (;;) {
       Down();
-      if (Matches(wanted)) return;
-      if (current_ == last_) break;
+      if (Matches(wanted)) {
+        return;
+      }
+      if (current_ == last_) {
+        break;
+      }
       if (dos::key_pending()) {
         DiscardWaitingKeys();
         return;
       }
     }
     Home();
-    while (!Matches(wanted) && current_ != start) Down();
+    while (!Matches(wanted) && current_ != start) {
+      Down();
+    }
   }
 
   const PickWindowFrame& frame_;
@@ -230,7 +248,9 @@ using FileEntries = std::vector<dos::MemoryBlock>;
 
 std::string Trimmed(std::string_view text) {
   std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return "";
+  if (begin == std::string_view::npos) {
+    return "";
+  }
   return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
 }
 
@@ -246,7 +266,9 @@ bool GermanCountry() {
 
 std::string CanonicalMask(std::string_view mask) {
   std::string canonical = UpCaseText(Trimmed(mask));
-  if (!GermanCountry()) return canonical;
+  if (!GermanCountry()) {
+    return canonical;
+  }
   std::string spelled;
   for (char character : canonical) {
     if (static_cast<std::uint8_t>(character) == sharp_s) {
@@ -266,8 +288,12 @@ bool Listed(const dos::FoundEntry& found) {
 
 void AddEntry(FileEntries& entries, FatalError& error, std::string_view name) {
   dos::MemoryBlock entry;
-  if (entry_bytes < dos::largest_free_block()) entry = dos::allocate(entry_bytes);
-  if (!entry) Fail(error, insufficient_memory, "[PickFile]");
+  if (entry_bytes < dos::largest_free_block()) {
+    entry = dos::allocate(entry_bytes);
+  }
+  if (!entry) {
+    Fail(error, insufficient_memory, "[PickFile]");
+  }
   std::memcpy(entry.data(), name.data(), std::min(name.size(), entry_bytes - 1));
   entries.push_back(std::move(entry));
 }
@@ -277,7 +303,9 @@ FileEntries ListFiles(FatalError& error, const std::string& search_mask) {
   dos::FoundEntry found;
   for (int result = dos::find_first(search_mask, 0, found); result == dos::result::success;
        result = dos::find_next(found)) {
-    if (Listed(found)) AddEntry(entries, error, found.name);
+    if (Listed(found)) {
+      AddEntry(entries, error, found.name);
+    }
   }
   std::sort(entries.begin(), entries.end(), [](const dos::MemoryBlock& one, const dos::MemoryBlock& other) {
     return EntryName(one) < EntryName(other);
@@ -290,7 +318,9 @@ FileEntries ListFiles(FatalError& error, const std::string& search_mask) {
 PickWindowFrame FittedBox(const PickWindowFrame& window, std::size_t file_count) {
   PickWindowFrame box = window;
   int files = static_cast<int>(file_count);
-  if (files >= 1 && box.bottom - box.top > files) box.bottom = box.top + files + 1;
+  if (files >= 1 && box.bottom - box.top > files) {
+    box.bottom = box.top + files + 1;
+  }
   box.right = box.left + names_box_width;
   if (static_cast<int>(box.title.size()) > box.right - box.left - 1 && window.right > box.right) {
     box.right = window.right;
@@ -325,11 +355,15 @@ std::string ChooseFile(const PickerState& picker, const FileEntries& entries, co
   ItemText item_text = [&entries, inner_width](std::int32_t index) {
     std::string text = " ";
     text.append(EntryName(entries[static_cast<std::size_t>(index - 1)]));
-    if (static_cast<int>(text.size()) < inner_width) text.resize(static_cast<std::size_t>(inner_width), ' ');
+    if (static_cast<int>(text.size()) < inner_width) {
+      text.resize(static_cast<std::size_t>(inner_width), ' ');
+    }
     return text;
   };
   std::int32_t chosen = PickFromList(picker, item_text, 1, static_cast<std::int32_t>(entries.size()), 1);
-  if (chosen < 1) return "";
+  if (chosen < 1) {
+    return "";
+  }
   std::string name(EntryName(entries[static_cast<std::size_t>(chosen - 1)]));
   std::erase(name, ' ');
   return directory + name;
@@ -338,8 +372,12 @@ std::string ChooseFile(const PickerState& picker, const FileEntries& entries, co
 }  // namespace
 
 void SetPickWindow(PickerState& picker, int left, int top, int right, int bottom, int style, std::string_view title) {
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
+  if (left > right) {
+    std::swap(left, right);
+  }
+  if (top > bottom) {
+    std::swap(top, bottom);
+  }
   left = std::max(left, 1);
   right = std::min(right, dos::screen_columns);
   if (style != no_border_style && style != single_line_style && style != double_line_style) {
@@ -354,11 +392,15 @@ std::int32_t PickFromList(const PickerState& picker, const ItemText& item_text, 
   dos::TextWindow window = dos::current_window();
   int cursor_column = dos::cursor_column();
   int cursor_row = dos::cursor_row();
-  if (first > last) std::swap(first, last);
+  if (first > last) {
+    std::swap(first, last);
+  }
   initial = std::clamp(initial, first, last);
   SavedRegion region;
   SaveRegion(box.left, box.top, box.right, box.bottom, region);
-  if (!region.cells) return screen_not_saved;
+  if (!region.cells) {
+    return screen_not_saved;
+  }
   DrawBox(box.left, box.top, box.right, box.bottom, box.style, box.title);
   std::uint16_t cursor_shape = SaveCursorShape();
   HideCursor();
@@ -402,7 +444,9 @@ int SelectTable(Quilldex& program) {
   SetPickWindow(picker, 30, 10, 50, 24, double_line_style, "Select DBF File");
   picker.PickMask = CutTo(program.SourcePath + "*.DBF", path_length);
   program.TableName = CutTo(PickFile(picker, program.Error, picker.PickMask), path_length);
-  if (program.TableName.empty()) return no_table_chosen;
+  if (program.TableName.empty()) {
+    return no_table_chosen;
+  }
   program.OutputName = OutputNameFor(program.DestinationPath, program.TableName);
   return program.ResultCode;
 }

@@ -15,7 +15,9 @@ struct ScanCodeKey {
 // The code of a scan code in the table, or `unlisted` for any other.
 constexpr int TranslateScanCode(std::span<const ScanCodeKey> keys, int scan, int unlisted) {
   for (const ScanCodeKey& key : keys) {
-    if (key.scan == scan) return key.code;
+    if (key.scan == scan) {
+      return key.code;
+    }
   }
   return unlisted;
 }

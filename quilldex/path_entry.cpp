@@ -23,16 +23,22 @@ bool CharacterIs(std::string_view path, std::size_t position, char wanted) {
 
 std::string CutAtBlank(std::string path) {
   std::size_t blank = path.find(' ');
-  if (blank != std::string::npos) path.resize(blank);
+  if (blank != std::string::npos) {
+    path.resize(blank);
+  }
   return path;
 }
 
 void AppendBackslash(std::string& path) {
-  if (path.empty() || path.back() != '\\') Append(path, "\\", path_length);
+  if (path.empty() || path.back() != '\\') {
+    Append(path, "\\", path_length);
+  }
 }
 
 void InsertLeadingBackslash(std::string& path) {
-  if (!CharacterIs(path, 1, ':') && !CharacterIs(path, 0, '\\')) Insert(path, 0, "\\", path_length);
+  if (!CharacterIs(path, 1, ':') && !CharacterIs(path, 0, '\\')) {
+    Insert(path, 0, "\\", path_length);
+  }
 }
 
 // The start directory: the current one of the current drive.
@@ -43,7 +49,9 @@ std::string StartDirectory() { return CutTo(dos::current_directory(0), path_leng
 // `invalid_code` standing for a path that does not exist.
 bool DirectoryPasses(const std::string& path, int invalid_code, int& result_code) {
   result_code = dos::change_directory(std::string_view(path).substr(0, path.size() - 1));
-  if (result_code == dos::result::success) return true;
+  if (result_code == dos::result::success) {
+    return true;
+  }
   if (result_code == dos::result::path_not_found) {
     if (dos::current_directory(0) == path) {
       result_code = dos::result::success;
@@ -85,7 +93,9 @@ std::string NormalizeDestinationPath(std::string_view entered, std::string_view 
     AppendBackslash(path);
   }
   InsertLeadingBackslash(path);
-  if (CharacterIs(path, 1, ':') && !CharacterIs(path, 2, '\\')) Insert(path, 2, "\\", path_length);
+  if (CharacterIs(path, 1, ':') && !CharacterIs(path, 2, '\\')) {
+    Insert(path, 2, "\\", path_length);
+  }
   return UpCaseText(path);
 }
 
@@ -101,16 +111,22 @@ int EnterPaths(Quilldex& program) {
     SayGet(program.Form, program.Error, prompt_column, destination_row, " ", destination_path, character_field_kind,
            path_field_width, 0);
     ReadGets(program.Form);
-    if (LeftByAbort(program.Form)) return program_aborted;
+    if (LeftByAbort(program.Form)) {
+      return program_aborted;
+    }
     source_path = NormalizeSourcePath(source_path, start_directory);
     destination_path = NormalizeDestinationPath(destination_path, source_path);
     bool source_passed = DirectoryPasses(source_path, invalid_source_path, result_code);
     bool destination_passed = DirectoryPasses(destination_path, invalid_destination_path, result_code);
     int restored = dos::change_directory(start_directory);
-    if (restored != dos::result::success) ReportRuntimeError(restored, "EnterPaths");
+    if (restored != dos::result::success) {
+      ReportRuntimeError(restored, "EnterPaths");
+    }
     dos::set_text_colour(7);
     dos::set_text_background(0);
-    if (source_passed && destination_passed) return result_code;
+    if (source_passed && destination_passed) {
+      return result_code;
+    }
   }
 }
 

@@ -25,7 +25,7 @@ struct Move {
 struct TextPlan {
   std::vector<std::uint8_t> blank_text;
   std::vector<Move> moves;  // in text order
-  std::string memo_texts;  // "Memo field" for each memo field, shown on the console
+  std::string memo_texts;   // "Memo field" for each memo field, shown on the console
   // The moves again, by how they are copied: as two overlapping pieces of
   // 16, 8, 4, 2 or 1 bytes, and the longer ones by the library.
   std::array<std::vector<Move>, 5> moves_by_piece;
@@ -55,7 +55,8 @@ void CopyEach(std::uint8_t* at, const std::vector<Move>& moves, const std::uint8
 
 void SortMoves(TextPlan& plan) {
   for (const Move& move : plan.moves) {
-    auto piece = std::find_if(piece_sizes.begin(), piece_sizes.end(), [&](std::size_t size) { return move.count >= size; });
+    auto piece =
+        std::find_if(piece_sizes.begin(), piece_sizes.end(), [&](std::size_t size) { return move.count >= size; });
     if (move.count > 2 * piece_sizes.front()) {
       plan.long_moves.push_back(move);
     } else {
@@ -67,7 +68,9 @@ void SortMoves(TextPlan& plan) {
 // A move that continues the one before, in the record and in the text,
 // joins it.
 void AddMove(TextPlan& plan, std::size_t from, std::size_t count) {
-  if (count == 0) return;
+  if (count == 0) {
+    return;
+  }
   Move move{static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(plan.blank_text.size()),
             static_cast<std::uint16_t>(count)};
   if (!plan.moves.empty()) {
@@ -91,7 +94,9 @@ void AddDate(TextPlan& plan, std::size_t from, std::size_t width) {
     std::size_t stored_at, count, text_at;
   };
   for (Part part : {Part{4, 2, 0}, Part{6, 2, 3}, Part{0, 4, 6}}) {
-    if (part.stored_at >= width) continue;
+    if (part.stored_at >= width) {
+      continue;
+    }
     std::size_t count = std::min(part.count, width - part.stored_at);
     plan.moves.push_back({static_cast<std::uint16_t>(from + part.stored_at),
                           static_cast<std::uint16_t>(text_start + part.text_at), static_cast<std::uint16_t>(count)});
@@ -121,7 +126,9 @@ TextPlan LinePlanOf(const DbfTable& table) {
   TextPlan plan;
   AddMove(plan, 0, 1);
   AddBlanks(plan, 1);
-  for (const DbfField& entry : FieldList(table)) AddField(plan, entry, entry.Offset);
+  for (const DbfField& entry : FieldList(table)) {
+    AddField(plan, entry, entry.Offset);
+  }
   plan.blank_text.insert(plan.blank_text.end(), {'\r', '\n'});
   SortMoves(plan);
   return plan;
@@ -135,8 +142,12 @@ void PutText(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source)
   CopyEach<4>(at, plan.moves_by_piece[2], source);
   CopyEach<2>(at, plan.moves_by_piece[3], source);
   CopyEach<1>(at, plan.moves_by_piece[4], source);
-  for (const Move& move : plan.long_moves) std::memcpy(at + move.to, source + move.from, move.count);
-  if (!plan.memo_texts.empty()) dos::console_write(plan.memo_texts);
+  for (const Move& move : plan.long_moves) {
+    std::memcpy(at + move.to, source + move.from, move.count);
+  }
+  if (!plan.memo_texts.empty()) {
+    dos::console_write(plan.memo_texts);
+  }
 }
 
 // The room for the whole text is made first, so the buffer goes to the
@@ -144,7 +155,9 @@ void PutText(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source)
 int WriteText(OutputFile& output, const TextPlan& plan, const std::uint8_t* source) {
   int result = dos::result::success;
   std::uint8_t* at = dos::reserve_block(*output.File, static_cast<int>(plan.blank_text.size()), result);
-  if (at != nullptr) PutText(at, plan, source);
+  if (at != nullptr) {
+    PutText(at, plan, source);
+  }
   return result;
 }
 
@@ -157,7 +170,9 @@ int CreateOutputFile(OutputFile& output, std::string_view name) {
 }
 
 int CloseOutputFile(OutputFile& output) {
-  if (!output.File) return dos::result::success;
+  if (!output.File) {
+    return dos::result::success;
+  }
   return dos::close(output.File);
 }
 
@@ -176,7 +191,9 @@ int ExportTable(Quilldex& program) {
   for (std::int32_t number = 1; number <= table.RecordCount; ++number) {
     GetDbfRecord(table, number, program.Error);
     int result = WriteText(program.Output, line, RecordBytes(table).data());
-    if (result != dos::result::success) return result;
+    if (result != dos::result::success) {
+      return result;
+    }
   }
   return dos::result::success;
 }

@@ -78,7 +78,9 @@ constexpr ImageCells LayOutCells(const ImageLayout& layout) {
   ImageCells cells{};
   DrawFrame(cells, layout.frame_right_column);
   for (int row = 3; row <= 24; ++row) {
-    if (row == layout.plain_inside_row) continue;
+    if (row == layout.plain_inside_row) {
+      continue;
+    }
     for (int column = 2; column < layout.frame_right_column; ++column) {
       CellAt(cells, column, row).attribute = layout.inside_attribute;
     }
@@ -103,7 +105,9 @@ constexpr void EmitLiteral(Sink& sink, const ImageCells& cells, std::size_t begi
   while (begin < end) {
     std::size_t count = end - begin < largest_count ? end - begin : largest_count;
     bool bare = count == 1 && cells[begin].attribute != run_marker && cells[begin].attribute != literal_marker;
-    if (!bare) sink.Unit(static_cast<std::uint8_t>(count), literal_marker);
+    if (!bare) {
+      sink.Unit(static_cast<std::uint8_t>(count), literal_marker);
+    }
     for (std::size_t index = begin; index < begin + count; ++index) {
       sink.Unit(cells[index].character, cells[index].attribute);
     }
@@ -113,12 +117,16 @@ constexpr void EmitLiteral(Sink& sink, const ImageCells& cells, std::size_t begi
 
 template <typename Sink>
 constexpr void EncodeCells(const ImageCells& cells, Sink& sink) {
-  for (std::uint8_t byte : full_screen_header) sink.Byte(byte);
+  for (std::uint8_t byte : full_screen_header) {
+    sink.Byte(byte);
+  }
   std::size_t literal_begin = 0;
   std::size_t index = 0;
   while (index < image_cells) {
     std::size_t repeats = 0;
-    while (index > 0 && index + repeats < image_cells && cells[index + repeats] == cells[index - 1]) ++repeats;
+    while (index > 0 && index + repeats < image_cells && cells[index + repeats] == cells[index - 1]) {
+      ++repeats;
+    }
     if (repeats < 2) {
       ++index;
       continue;
@@ -227,7 +235,9 @@ class CellPlacer {
   explicit CellPlacer(std::span<std::uint8_t, dos::video_memory_bytes> memory) : memory_(memory) {}
   bool Full() const { return placed_ == image_cells; }
   void Place(std::uint8_t character, std::uint8_t attribute) {
-    if (Full()) return;
+    if (Full()) {
+      return;
+    }
     std::size_t offset = (image_columns + placed_) * 2;  // row 2 onwards
     memory_[offset] = character;
     memory_[offset + 1] = attribute;
@@ -255,8 +265,12 @@ void PlaceCells(EncodedScreen image, CellPlacer& placer) {
     std::uint8_t second = image[position + 1];
     position += 2;
     if (second == run_marker) {
-      if (!unit_left()) return;
-      for (int copy = 0; copy < first; ++copy) placer.Place(image[position], image[position + 1]);
+      if (!unit_left()) {
+        return;
+      }
+      for (int copy = 0; copy < first; ++copy) {
+        placer.Place(image[position], image[position + 1]);
+      }
       position += 2;
     } else if (second == literal_marker) {
       for (int cell = 0; cell < first && unit_left(); ++cell, position += 2) {
@@ -284,8 +298,12 @@ const EncodedScreen FinishedImage{finished_image_bytes};
 const EncodedScreen FinalImage{final_image_bytes};
 
 void ShowScreenImage(EncodedScreen image) {
-  if (image.size() < header_bytes || image[0] != signature || image[1] != format_number) return;
-  if (!CoversFullScreen(image)) return;
+  if (image.size() < header_bytes || image[0] != signature || image[1] != format_number) {
+    return;
+  }
+  if (!CoversFullScreen(image)) {
+    return;
+  }
   auto memory = dos::video_memory();
   CellPlacer placer(memory);
   PlaceCells(image, placer);

@@ -17,7 +17,9 @@ inline constexpr std::size_t string_length = 255;     // every other string
 inline std::string CutTo(std::string_view text, std::size_t limit) { return std::string(text.substr(0, limit)); }
 
 inline void Append(std::string& text, std::string_view addition, std::size_t limit) {
-  if (text.size() < limit) text.append(addition.substr(0, limit - text.size()));
+  if (text.size() < limit) {
+    text.append(addition.substr(0, limit - text.size()));
+  }
 }
 
 inline void Insert(std::string& text, std::size_t position, std::string_view insertion, std::size_t limit) {
@@ -46,9 +48,13 @@ inline constexpr CapitalLetter code_page_capitals[] = {
 
 // The capital of a character; a code without one comes back unchanged.
 constexpr std::uint8_t UpCaseChar(std::uint8_t character) {
-  if (character >= 'a' && character <= 'z') return static_cast<std::uint8_t>(character - 'a' + 'A');
+  if (character >= 'a' && character <= 'z') {
+    return static_cast<std::uint8_t>(character - 'a' + 'A');
+  }
   for (const CapitalLetter& letter : code_page_capitals) {
-    if (letter.small == character) return letter.capital;
+    if (letter.small == character) {
+      return letter.capital;
+    }
   }
   return character;
 }

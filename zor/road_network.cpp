@@ -129,14 +129,20 @@ std::string installed_network_name(const dos::PlatformState& state) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::path program = fs::canonical("/proc/self/exe", error);
-  if (error) return "";
+  if (error) {
+    return "";
+  }
   fs::path directory = fs::weakly_canonical(program.parent_path() / ZOR_DATA_DIRECTORY, error);
   for (const auto& [drive, root] : state.settings.drive_directories) {
     fs::path below_root = directory.lexically_relative(fs::weakly_canonical(root, error));
-    if (below_root.empty() || *below_root.begin() == "..") continue;
+    if (below_root.empty() || *below_root.begin() == "..") {
+      continue;
+    }
     std::vector<std::string> components;
     for (const fs::path& component : below_root) {
-      if (component != ".") components.push_back(component.string());
+      if (component != ".") {
+        components.push_back(component.string());
+      }
     }
     return std::string(1, drive) + ":" + dos::dos_directory_of(root, components) + "\\ZOR.DAT";
   }

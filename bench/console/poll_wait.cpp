@@ -21,12 +21,16 @@ bool mode_idle = false;
 void poll_without_key(int polls) {
   for (int poll = 0; poll < polls; ++poll) {
     dos::key_pending();
-    if (dos::key_pending()) dos::exit_program(1);
+    if (dos::key_pending()) {
+      dos::exit_program(1);
+    }
   }
 }
 
 void wait_without_key() {
-  for (int repeat = 0; repeat < repeats; ++repeat) poll_without_key(polls_per_repeat);
+  for (int repeat = 0; repeat < repeats; ++repeat) {
+    poll_without_key(polls_per_repeat);
+  }
 }
 
 void idle_prompt_without_key() {

@@ -71,7 +71,9 @@ enum class WriteWay { at_once, one_by_one, one_by_one_looking_at_the_cursor };
 TEST_P(BulkWrite, PlacesTheSameCellsAsOneCharacterAtATime) {
   const BulkWriteCase& write = GetParam();
   std::string text;
-  for (std::size_t index = 0; index < write.length; ++index) text.push_back(static_cast<char>('!' + index % 90));
+  for (std::size_t index = 0; index < write.length; ++index) {
+    text.push_back(static_cast<char>('!' + index % 90));
+  }
   text += "\r\nend\n" + text.substr(0, write.length / 3);
   auto screen_after = [&](WriteWay way) {
     dos::HeadlessConsole console;
@@ -86,7 +88,9 @@ TEST_P(BulkWrite, PlacesTheSameCellsAsOneCharacterAtATime) {
     } else {
       for (char character : text) {
         dos::console_write(std::string_view(&character, 1));
-        if (way == WriteWay::one_by_one_looking_at_the_cursor) dos::cursor_column();
+        if (way == WriteWay::one_by_one_looking_at_the_cursor) {
+          dos::cursor_column();
+        }
       }
     }
     std::vector<std::uint8_t> cells(dos::video_memory().begin(), dos::video_memory().end());
@@ -188,7 +192,9 @@ TEST(ConsoleKeyboard, KeysWithoutCharacterArriveAsZeroThenScanCode) {
   console.press(dos::scan_code::f1);
   std::vector<int> keys;
   dos::ProgramEnd end = console.run([&keys] {
-    for (;;) keys.push_back(dos::read_key());
+    for (;;) {
+      keys.push_back(dos::read_key());
+    }
   });
   EXPECT_TRUE(end.input_ended);
   EXPECT_EQ(keys, (std::vector<int>{'a', 0, 59}));
@@ -199,7 +205,9 @@ TEST(ConsoleKeyboard, PendingKeysAreCountedInPollsAndNotConsumed) {
   console.type("x", 1000);
   int polls_without_key = 0;
   console.run([&polls_without_key] {
-    while (!dos::key_pending()) ++polls_without_key;
+    while (!dos::key_pending()) {
+      ++polls_without_key;
+    }
     EXPECT_TRUE(dos::key_pending());
     EXPECT_EQ(dos::read_key(), 'x');
     dos::exit_program(3);

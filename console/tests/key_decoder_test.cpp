@@ -75,7 +75,9 @@ const KeyCase key_cases[] = {
 std::string test_name(const testing::TestParamInfo<KeyCase>& info) {
   std::string name;
   for (char character : std::string_view(info.param.terminal)) {
-    if (std::isalnum(static_cast<unsigned char>(character))) name.push_back(character);
+    if (std::isalnum(static_cast<unsigned char>(character))) {
+      name.push_back(character);
+    }
   }
   return name + std::to_string(info.index);
 }

@@ -34,7 +34,9 @@ void echo_keys() {
       dos::console_print("\r\nbye");
       dos::exit_program(5);
     }
-    if (key == '~') dos::exit_program(0);
+    if (key == '~') {
+      dos::exit_program(0);
+    }
     previous = key;
   }
 }

@@ -126,7 +126,9 @@ TEST(Printer, FailingCommandIsNotReadyAndItsReasonIsKept) {
   // The shell's own words, beside why the job failed (a broken pipe, if
   // the shell had already ended, or its exit code).
   std::string messages;
-  for (const std::string& line : dos::take_printer_messages()) messages += line + "\n";
+  for (const std::string& line : dos::take_printer_messages()) {
+    messages += line + "\n";
+  }
   // The shell says "not found", or "Permission denied" when a folder on
   // PATH cannot be searched by this user.
   EXPECT_NE(messages.find("sh: 1: no-such-printer-command: "), std::string::npos) << messages;

@@ -82,7 +82,9 @@ TEST_F(DosFiles, HostNamesShowAsShortNamesOrStableAliases) {
   // Aliases and any case of a name reach the host file.
   for (const std::string& name : names) {
     std::string lower = name;
-    for (char& character : lower) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    for (char& character : lower) {
+      character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    }
     EXPECT_TRUE(dos::open_text(lower, "r")) << lower;
   }
   EXPECT_TRUE(dos::open_text("D:\\CITIES.DBF", "r"));
@@ -92,7 +94,9 @@ TEST_F(DosFiles, AnAliasStaysWhileOtherNamesComeAndGo) {
   folder_.write("a long other.dbf", "other");
   const std::vector<std::string> alone = found_names("*.DBF");
   ASSERT_EQ(alone.size(), 1u);
-  for (const char* name : {"a long name.dbf", "a long aardvark.dbf", "a long zebra.dbf"}) folder_.write(name, "x");
+  for (const char* name : {"a long name.dbf", "a long aardvark.dbf", "a long zebra.dbf"}) {
+    folder_.write(name, "x");
+  }
   std::filesystem::remove(folder_.host_path("a long name.dbf"));
   const std::vector<std::string> later = found_names("*.DBF");
   EXPECT_NE(std::find(later.begin(), later.end(), alone[0]), later.end()) << alone[0];
@@ -231,7 +235,9 @@ TEST_F(DosFiles, FoldersAndReadOnlyFilesDoNotOpenAsFiles) {
 }
 
 TEST_F(DosFiles, AWriteThatCannotCompleteIsDiskWriteError) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
   dos::PlatformSettings settings;
   settings.drive_directories = {{'C', "/"}};
   settings.start_directory = "/dev";

@@ -16,14 +16,18 @@ std::vector<std::string> default_menu_lines() {
   for (int entry = 0; entry < 104; ++entry) {
     lines.push_back("Prog Name ");
     lines.push_back("START ");
-    for (int line = 2; line <= 9; ++line) lines.push_back("line" + std::to_string(line) + " ");
+    for (int line = 2; line <= 9; ++line) {
+      lines.push_back("line" + std::to_string(line) + " ");
+    }
   }
   return lines;
 }
 
 std::string dos_text(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : lines) {
+    text += line + "\r\n";
+  }
   return text;
 }
 

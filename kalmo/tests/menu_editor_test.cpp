@@ -18,13 +18,17 @@ const std::string footer_indent(11, ' ');
 // The ten lines typed at the entry prompts, each ended with Enter.
 std::string typed_entry(const std::string& name, const std::string& command_prefix) {
   std::string keys = name + "\r";
-  for (int line = 1; line <= 9; ++line) keys += command_prefix + std::to_string(line) + "\r";
+  for (int line = 1; line <= 9; ++line) {
+    keys += command_prefix + std::to_string(line) + "\r";
+  }
   return keys;
 }
 
 std::vector<std::string> entry_lines(const std::string& command_prefix) {
   std::vector<std::string> result;
-  for (int line = 1; line <= 9; ++line) result.push_back(command_prefix + std::to_string(line));
+  for (int line = 1; line <= 9; ++line) {
+    result.push_back(command_prefix + std::to_string(line));
+  }
   return result;
 }
 
@@ -250,7 +254,9 @@ TEST_F(MenuEditor, ControlZTypedIntoAnEntryNeverReachesTheFile) {
       "\x1a\r"
       "\x1a"
       "dir\r";
-  for (int line = 3; line <= 9; ++line) keys += "x" + std::to_string(line) + "\r";
+  for (int line = 3; line <= 9; ++line) {
+    keys += "x" + std::to_string(line) + "\r";
+  }
   console->type(keys + "7");
   dos::ProgramEnd end = run_menu();
   ASSERT_TRUE(end.input_ended);

@@ -196,7 +196,9 @@ struct UnopenedFileCase {
 class UnopenedFile : public KalmoTest, public ::testing::WithParamInterface<UnopenedFileCase> {};
 
 TEST_P(UnopenedFile, EndsTheProgramAndIsNeverReplaced) {
-  if (GetParam().needs_ordinary_user && ::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  if (GetParam().needs_ordinary_user && ::geteuid() == 0) {
+    GTEST_SKIP() << "the superuser reads every file";
+  }
   GetParam().make_unopened_file(*this);
   const auto status_before = std::filesystem::symlink_status(path_of("KALMO.DAT"));
   dos::ProgramEnd end = run_menu();
@@ -269,7 +271,9 @@ TEST_P(FailedSave, LeavesTheEarlierMenuWhole) {
   dos::ProgramEnd end;
   {
     std::optional<FullDisk> full_disk;
-    if (GetParam().disk_bytes != 0) full_disk.emplace(GetParam().disk_bytes);
+    if (GetParam().disk_bytes != 0) {
+      full_disk.emplace(GetParam().disk_bytes);
+    }
     end = console->run([&] {
       kalmo::load_menu_file(state);
       state.menu_title.assign("Changed title\n");

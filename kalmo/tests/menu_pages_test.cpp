@@ -14,7 +14,9 @@ namespace {
 // A screen row with `left` from column 2 and `right` from column 42.
 std::string columns(const std::string& left, const std::string& right) {
   std::string text = " " + left;
-  if (!right.empty()) text += std::string(41 - text.size(), ' ') + right;
+  if (!right.empty()) {
+    text += std::string(41 - text.size(), ' ') + right;
+  }
   return text;
 }
 

@@ -89,7 +89,9 @@ TEST_F(GraphicsPrintTest, OneColourScreenPrintsOnlyBackgroundBytes) {
   std::fill(screen.text_memory.begin() + 0x8000, screen.text_memory.end(), 0xAA);  // colour 2 everywhere
   const auto lines = raster_lines(print(screen), short_line_bytes);
   ASSERT_EQ(lines.size(), 320u);
-  for (const auto& line : lines) ASSERT_EQ(line, std::string(200, ' '));
+  for (const auto& line : lines) {
+    ASSERT_EQ(line, std::string(200, ' '));
+  }
 }
 
 TEST_F(GraphicsPrintTest, TopLeftPixelOfItsOwnColourPrintsANegative) {
@@ -97,7 +99,9 @@ TEST_F(GraphicsPrintTest, TopLeftPixelOfItsOwnColourPrintsANegative) {
   screen.text_memory[0x8000] = 0x80;  // pixel (0, 0) set, every other pixel clear
   const auto lines = raster_lines(print(screen), short_line_bytes);
   ASSERT_EQ(lines.size(), 640u);
-  for (std::size_t line = 0; line + 1 < lines.size(); ++line) ASSERT_EQ(lines[line], std::string(200, '.'));
+  for (std::size_t line = 0; line + 1 < lines.size(); ++line) {
+    ASSERT_EQ(lines[line], std::string(200, '.'));
+  }
   EXPECT_EQ(lines.back(), " " + std::string(199, '.')) << "screen column 0 is printed last";
 }
 

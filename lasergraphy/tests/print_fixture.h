@@ -51,7 +51,9 @@ inline ScreenSnapshot screen_in_mode(std::uint8_t mode, std::uint16_t columns = 
   screen.bios_data_area[0x49] = mode;
   set_bios_word(screen, 0x4A, columns);
   screen.text_memory.assign(65536, 0);
-  for (auto& plane : screen.planes) plane.assign(65536, 0);
+  for (auto& plane : screen.planes) {
+    plane.assign(65536, 0);
+  }
   return screen;
 }
 

@@ -24,14 +24,18 @@ FileDescriptor connect_to(const std::string& socket_path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+  if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return {};
+  }
   return client;
 }
 
 bool send_all(int socket, const std::vector<std::uint8_t>& bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {
     const ssize_t count = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (count <= 0) return false;
+    if (count <= 0) {
+      return false;
+    }
     sent += static_cast<std::size_t>(count);
   }
   return true;
@@ -54,7 +58,9 @@ class ServeRequestsTest : public ::testing::Test {
   void TearDown() override { end_server(); }
 
   void end_server() {
-    if (!server.joinable()) return;
+    if (!server.joinable()) {
+      return;
+    }
     const std::uint64_t one = 1;
     EXPECT_EQ(::write(stop.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
     server.join();
@@ -67,7 +73,9 @@ class ServeRequestsTest : public ::testing::Test {
   void send_request(const std::vector<std::uint8_t>& request) {
     const FileDescriptor client = connect_to(socket_path());
     ASSERT_TRUE(client);
-    if (!send_all(client.get(), request)) return;
+    if (!send_all(client.get(), request)) {
+      return;
+    }
     ::shutdown(client.get(), SHUT_WR);
     char byte = 0;
     // The handler closes the connection once it has the request.

@@ -24,7 +24,9 @@ std::vector<std::string> printed_rows(const std::string& page) {
 
 std::string patterned_row(int row, int columns) {
   std::string text;
-  for (int column = 0; column < columns; ++column) text += static_cast<char>(patterned_character(row, column));
+  for (int column = 0; column < columns; ++column) {
+    text += static_cast<char>(patterned_character(row, column));
+  }
   return text;
 }
 
@@ -39,7 +41,9 @@ TEST_F(TextPrintTest, ColourScreenOfEightyByTwentyFivePrintsRowsThenFormFeed) {
   EXPECT_EQ(page.find('\x1b'), std::string::npos) << "no pitch sequence at 80 columns";
   const auto rows = printed_rows(page);
   ASSERT_EQ(rows.size(), 25u);
-  for (int row = 0; row < 25; ++row) EXPECT_EQ(rows[row], patterned_row(row, 80)) << "row " << row;
+  for (int row = 0; row < 25; ++row) {
+    EXPECT_EQ(rows[row], patterned_row(row, 80)) << "row " << row;
+  }
 }
 
 TEST_F(TextPrintTest, FortyColumnScreenPrintsFortyCharactersARow) {
@@ -66,7 +70,9 @@ TEST_F(TextPrintTest, RowByteGivesTheLastRowPrinted) {
 TEST_F(TextPrintTest, ActivePageIsPrintedFromItsOffset) {
   ScreenSnapshot screen = screen_in_mode(3);
   set_bios_word(screen, page_offset_word, 4096);
-  for (std::size_t cell = 0; cell < 2000; ++cell) put_cell(screen, TextMemory::color_text, 2 * cell, '0', 0x07);
+  for (std::size_t cell = 0; cell < 2000; ++cell) {
+    put_cell(screen, TextMemory::color_text, 2 * cell, '0', 0x07);
+  }
   fill_patterned_page(screen, TextMemory::color_text, 4096, 80, 25);
   const auto rows = printed_rows(print(screen));
   ASSERT_EQ(rows.size(), 25u);

@@ -20,7 +20,9 @@ const std::string two_page_job = "First page\r\n\fSecond page\r\n\f";
 
 std::vector<std::string> files_in(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -106,7 +108,9 @@ TEST_F(PageRendererTest, AnUnfinishedJobLeavesNoFile) {
 }
 
 TEST_F(PageRendererTest, AFailedWriteIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full to fill";
+  }
   PageRenderer renderer(PageFormat::pdf, "/dev/full");
   renderer.feed(two_page_job);
   EXPECT_FALSE(renderer.finish());

@@ -20,7 +20,9 @@ struct Printed {
   explicit Printed(std::string_view bytes, bool end = true) { feed(bytes, end); }
   void feed(std::string_view bytes, bool end) {
     interpret(printer, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    if (end) end_job(printer);
+    if (end) {
+      end_job(printer);
+    }
   }
   const Page& page(std::size_t index = 0) const { return printer.finished_pages.at(index); }
   std::size_t pages() const { return printer.finished_pages.size(); }
@@ -28,7 +30,9 @@ struct Printed {
 
 std::u32string characters(const Page& page) {
   std::u32string text;
-  for (const Glyph& glyph : page.glyphs) text += glyph.character;
+  for (const Glyph& glyph : page.glyphs) {
+    text += glyph.character;
+  }
   return text;
 }
 
@@ -133,7 +137,9 @@ TEST(PclPageTest, AJobEndingInAFormFeedHasNoEmptyPageAfterIt) {
 
 TEST(PclPageTest, ALineFeedIntoTheBottomMarginStartsANewPage) {
   std::string sixty_one_lines;
-  for (int row = 0; row < 61; ++row) sixty_one_lines += "x\r\n";
+  for (int row = 0; row < 61; ++row) {
+    sixty_one_lines += "x\r\n";
+  }
   const Printed printed(sixty_one_lines);
   ASSERT_EQ(printed.pages(), 2u);
   EXPECT_EQ(printed.page(0).glyphs.size(), 60u);

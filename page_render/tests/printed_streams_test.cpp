@@ -34,8 +34,12 @@ bool render(PageFormat format, const fs::path& path, const std::string& stream) 
 }
 
 std::vector<std::string> without_trailing_blanks(std::vector<std::string> rows) {
-  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  for (std::string& row : rows) {
+    row.erase(row.find_last_not_of(' ') + 1);
+  }
+  while (!rows.empty() && rows.back().empty()) {
+    rows.pop_back();
+  }
   return rows;
 }
 
@@ -60,7 +64,9 @@ std::vector<std::string> framed_screen_rows(int columns) {
 
 std::vector<std::string> as_utf8(const std::vector<std::string>& rows) {
   std::vector<std::string> text;
-  for (const std::string& row : rows) text.push_back(code_page_437_as_utf8(row));
+  for (const std::string& row : rows) {
+    text.push_back(code_page_437_as_utf8(row));
+  }
   return text;
 }
 
@@ -137,8 +143,9 @@ void write_interleaved(ScreenSnapshot& screen, int x, int y, int colour, int bit
 
 void write_planar(ScreenSnapshot& screen, int x, int y, int colour, int bytes_per_line) {
   for (int plane = 0; plane < 4; ++plane) {
-    if (colour & (1 << plane))
+    if (colour & (1 << plane)) {
       screen.planes[plane][y * bytes_per_line + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
   }
 }
 
@@ -171,7 +178,9 @@ class PrintedGraphicsTest : public PrintedStreamTest, public ::testing::WithPara
     ScreenSnapshot screen = screen_in_mode(graphics.mode);
     for (int y = 0; y < graphics.height; ++y) {
       for (int x = 0; x < graphics.width; ++x) {
-        if (is_foreground(x, y)) graphics.write(screen, x, y, 1 + (x + y) % 3);
+        if (is_foreground(x, y)) {
+          graphics.write(screen, x, y, 1 + (x + y) % 3);
+        }
       }
     }
     return print(screen);

@@ -40,7 +40,9 @@ print_path::PrinterTarget target_of(const std::string& setting) {
 
 std::vector<fs::path> files_in(const std::string& folder) {
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files.push_back(entry.path());
+  }
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -81,7 +83,9 @@ TEST_P(PrintedWidthTest, TextScreenPrintedToPdfFileReadsAsTheScreen) {
   fill_patterned_page(screen, TextMemory::color_text, 0, columns, 25);
   std::vector<std::string> rows(25);
   for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < columns; ++column) rows[row] += static_cast<char>(patterned_character(row, column));
+    for (int column = 0; column < columns; ++column) {
+      rows[row] += static_cast<char>(patterned_character(row, column));
+    }
   }
   const std::string pdf = folder.host_path("screen.pdf");
   print_screen("pdf:" + pdf, screen);
@@ -98,7 +102,9 @@ TEST_F(PrinterTargetTest, GraphicsScreenPrintedToPngIsTheRenderersOwnPage) {
   lasergraphy::ResidentState program;
   program.machine.printer.target = lasergraphy::testing::collecting_target(collected);
   ScreenSnapshot screen = screen_in_mode(6);
-  for (int row = 0; row < 100; ++row) screen.text_memory[0x8000 + row * 80 + row % 80] = 0xF0;
+  for (int row = 0; row < 100; ++row) {
+    screen.text_memory[0x8000 + row * 80 + row % 80] = 0xF0;
+  }
   lasergraphy::print_screen_handler(program, screen);
   PageRenderer renderer(PageFormat::png, folder.host_path("own.png"));
   renderer.feed(std::span(collected.bytes));

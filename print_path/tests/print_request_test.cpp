@@ -14,12 +14,16 @@ ScreenSnapshot small_screen() {
     screen.bios_data_area[offset] = static_cast<std::uint8_t>(offset);
   }
   screen.text_memory = {1, 2, 3, 4, 5};
-  for (std::uint8_t plane = 0; plane < 4; ++plane) screen.planes[plane] = {plane, 0xEE, plane};
+  for (std::uint8_t plane = 0; plane < 4; ++plane) {
+    screen.planes[plane] = {plane, 0xEE, plane};
+  }
   return screen;
 }
 
 void set_word(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value, int width) {
-  for (int index = 0; index < width; ++index) bytes[offset + index] = static_cast<std::uint8_t>(value >> (8 * index));
+  for (int index = 0; index < width; ++index) {
+    bytes[offset + index] = static_cast<std::uint8_t>(value >> (8 * index));
+  }
 }
 
 void expect_same(const ScreenSnapshot& received, const ScreenSnapshot& sent) {
@@ -50,7 +54,9 @@ TEST(PrintRequestTest, DecodeGivesBackWhatWasEncoded) {
 TEST(PrintRequestTest, LargestAndEmptyRequestsAreAccepted) {
   ScreenSnapshot largest;
   largest.text_memory.assign(65536, 0x41);
-  for (auto& plane : largest.planes) plane.assign(65536, 0x42);
+  for (auto& plane : largest.planes) {
+    plane.assign(65536, 0x42);
+  }
   const auto bytes = encode_print_request(largest);
   EXPECT_EQ(bytes.size(), largest_request_bytes);
   EXPECT_TRUE(std::holds_alternative<ScreenSnapshot>(decode_print_request(bytes)));

@@ -80,9 +80,13 @@ TEST_F(PrinterConnectionTest, OwnLinkIsFollowed) {
 
 // A link that another user left in a folder everyone can write, as in /tmp.
 TEST_F(PrinterConnectionTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making another user's link needs root";
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "making another user's link needs root";
+  }
   const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  if (nobody == nullptr) {
+    GTEST_SKIP() << "no user nobody";
+  }
   ::mkdir(folder.host_path("shared").c_str(), 0777);
   ::chmod(folder.host_path("shared").c_str(), 01777);
   const std::string link = folder.host_path("shared/printer.prn");
@@ -106,7 +110,9 @@ TEST_F(PrinterConnectionTest, CommandNotFoundFailsTheJobWithTheShellsWords) {
   const auto messages = take_printer_messages();
   ASSERT_FALSE(messages.empty());
   std::string all;
-  for (const auto& line : messages) all += line + "\n";
+  for (const auto& line : messages) {
+    all += line + "\n";
+  }
   // The shell says "not found", or "Permission denied" when a folder on
   // PATH cannot be searched by this user.
   EXPECT_NE(all.find("sh: 1: no-such-program-here: "), std::string::npos) << all;
@@ -148,16 +154,22 @@ struct NetworkPrinter {
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
     port = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
                                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    if (ready) reading = std::thread([this] { read_one_connection(); });
+    if (ready) {
+      reading = std::thread([this] { read_one_connection(); });
+    }
   }
   ~NetworkPrinter() {
-    if (reading.joinable()) reading.join();
+    if (reading.joinable()) {
+      reading.join();
+    }
     ::close(listener);
   }
   void read_one_connection() {
     const int connection = ::accept(listener, nullptr, nullptr);
     char buffer[4096];
-    for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;) received.append(buffer, got);
+    for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, got);
+    }
     ::close(connection);
   }
   std::string take() {

@@ -154,7 +154,9 @@ TEST(PrinterTargetProblemTest, PagesPrintersNeedAFolderToWriteIn) {
 
 // Not for root, whom the folder's bits do not hold back.
 TEST(PrinterTargetProblemTest, FolderTargetInAFolderNotWritableIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root may write in any folder";
+  }
   TemporaryDirectory folder;
   std::filesystem::create_directory(folder.host_path("locked"));
   ::chmod(folder.host_path("locked").c_str(), 0500);

@@ -32,19 +32,25 @@ FileDescriptor connect_to(const std::string& socket_path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+  if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return {};
+  }
   return client;
 }
 
 // Reads the one request waiting on the listener.
 std::variant<ScreenSnapshot, RequestRefusal> receive_one(int listener) {
   pollfd waiting{listener, POLLIN, 0};
-  if (::poll(&waiting, 1, 1000) != 1) return RequestRefusal::too_slow;
+  if (::poll(&waiting, 1, 1000) != 1) {
+    return RequestRefusal::too_slow;
+  }
   const FileDescriptor connection{::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)};
   RequestReader reader;
   for (ReadProgress progress = ReadProgress::needs_more; progress == ReadProgress::needs_more;) {
     pollfd readable{connection.get(), POLLIN, 0};
-    if (::poll(&readable, 1, 1000) != 1) return RequestRefusal::too_slow;
+    if (::poll(&readable, 1, 1000) != 1) {
+      return RequestRefusal::too_slow;
+    }
     progress = read_available(connection.get(), reader);
   }
   return reader.finish();
@@ -111,9 +117,13 @@ TEST_F(RequestSocketTest, LinkInPlaceOfTheFolderGetsNoScreen) {
 
 // Another user who made the folder first, as in /tmp, with a listener in it.
 TEST_F(RequestSocketTest, FolderSquattedByAnotherUserGetsNoScreen) {
-  if (::geteuid() != 0) GTEST_SKIP() << "making another user's folder needs root";
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "making another user's folder needs root";
+  }
   const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  if (nobody == nullptr) {
+    GTEST_SKIP() << "no user nobody";
+  }
   const Listener listener = listen_for_requests(directory());
   ASSERT_TRUE(listener.socket) << listener.problem;
   ASSERT_EQ(::chown(directory().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
@@ -125,9 +135,13 @@ TEST_F(RequestSocketTest, FolderSquattedByAnotherUserGetsNoScreen) {
 
 // The folder is the user's, but the socket's listener is another user.
 TEST_F(RequestSocketTest, ListenerOfAnotherUserGetsNoScreen) {
-  if (::geteuid() != 0) GTEST_SKIP() << "a listener of another user needs root";
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a listener of another user needs root";
+  }
   const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  if (nobody == nullptr) {
+    GTEST_SKIP() << "no user nobody";
+  }
   ASSERT_EQ(prepare_private_directory(directory()), "");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -139,9 +153,13 @@ TEST_F(RequestSocketTest, ListenerOfAnotherUserGetsNoScreen) {
     address.sun_family = AF_UNIX;
     socket_path().copy(address.sun_path, sizeof address.sun_path - 1);
     ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    if (::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) ::_exit(2);
+    if (::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
+      ::_exit(2);
+    }
     ::listen(socket, 4);
-    if (::write(ready[1], "l", 1) != 1) ::_exit(2);
+    if (::write(ready[1], "l", 1) != 1) {
+      ::_exit(2);
+    }
     ::usleep(300000);  // time for the sender to connect, look and leave
     pollfd waiting{socket, POLLIN, 0};
     if (::poll(&waiting, 1, 0) == 1) {
@@ -167,7 +185,9 @@ TEST_F(RequestSocketTest, FullQueueReturnsWithinAHundredMilliseconds) {
   const Listener listener = listen_for_requests(directory());
   ASSERT_TRUE(listener.socket) << listener.problem;
   std::vector<FileDescriptor> waiting;
-  for (FileDescriptor client; (client = connect_to(socket_path()));) waiting.push_back(std::move(client));
+  for (FileDescriptor client; (client = connect_to(socket_path()));) {
+    waiting.push_back(std::move(client));
+  }
   ASSERT_FALSE(waiting.empty());
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(send_print_request(directory(), text_request()), SendOutcome::not_taken);
@@ -181,9 +201,13 @@ TEST_F(RequestSocketTest, HandlerThatDoesNotReadCannotHoldTheSender) {
   ASSERT_TRUE(listener.socket) << listener.problem;
   ScreenSnapshot largest;
   largest.text_memory.assign(65536, 1);
-  for (auto& plane : largest.planes) plane.assign(65536, 2);
+  for (auto& plane : largest.planes) {
+    plane.assign(65536, 2);
+  }
   const auto started = std::chrono::steady_clock::now();
-  for (int request = 0; request < 5; ++request) send_print_request(directory(), encode_print_request(largest));
+  for (int request = 0; request < 5; ++request) {
+    send_print_request(directory(), encode_print_request(largest));
+  }
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5 * 100ms);
 }
 

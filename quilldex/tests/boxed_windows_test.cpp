@@ -74,7 +74,9 @@ TEST(BoxedWindowsDrawBox, DoubleLineBoxWithCentredTitle) {
   EXPECT_EQ(Columns(console.row_text(10), 29, 23), Framed(10, 30, 50, "╔══Select DBF File══╗"));
   EXPECT_EQ(Columns(console.row_text(11), 29, 23), Framed(11, 30, 50, "║                   ║"));
   EXPECT_EQ(Columns(console.row_text(13), 29, 23), Framed(13, 30, 50, "╚═══════════════════╝"));
-  for (int column = 30; column <= 50; ++column) EXPECT_EQ(console.attribute_at(column, 12), quilldex::SayAttribute);
+  for (int column = 30; column <= 50; ++column) {
+    EXPECT_EQ(console.attribute_at(column, 12), quilldex::SayAttribute);
+  }
   EXPECT_EQ(console.attribute_at(29, 12), 0x1E);
   EXPECT_EQ(dos::cursor_column(), 3);
   EXPECT_EQ(dos::cursor_row(), 4);

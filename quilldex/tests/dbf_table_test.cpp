@@ -27,7 +27,9 @@ std::string PersonRecord(char flag, const std::string& name) {
 
 std::vector<FieldSpec> ManyFields(int count) {
   std::vector<FieldSpec> fields;
-  for (int index = 0; index < count; ++index) fields.push_back({std::string("F").append(std::to_string(index)), 'C', 1, 0});
+  for (int index = 0; index < count; ++index) {
+    fields.push_back({std::string("F").append(std::to_string(index)), 'C', 1, 0});
+  }
   return fields;
 }
 
@@ -263,7 +265,9 @@ TEST_F(DbfTableFile, RecordsPast4GiBAreReadFromTheirPlace) {
   ASSERT_EQ(Open(header).exit_code, 0);
   std::error_code error;
   std::filesystem::resize_file(directory_.host_path("T.DBF"), record_at(record_count + 1), error);
-  if (error) GTEST_SKIP() << "no file of 4 GiB on this file system: " << error.message();
+  if (error) {
+    GTEST_SKIP() << "no file of 4 GiB on this file system: " << error.message();
+  }
   std::fstream file(directory_.host_path("T.DBF"), std::ios::in | std::ios::out | std::ios::binary);
   for (std::int32_t number = record_count - 2; number <= record_count; ++number) {
     file.seekp(static_cast<std::streamoff>(record_at(number)));

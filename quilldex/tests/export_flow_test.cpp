@@ -172,7 +172,9 @@ TEST_F(Quilldex, ReadOnlyOutputFileIsRefusedAndKept) {
 class QuilldexOnAFullDisk : public Quilldex {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+    if (!std::filesystem::exists("/dev/full")) {
+      GTEST_SKIP() << "no /dev/full on this host";
+    }
     std::filesystem::create_symlink("/dev/full", directory_.host_path("PEOPLE.PRN"));
   }
 };

@@ -101,7 +101,9 @@ class FieldEntryExits : public FieldEntryForm, public ::testing::WithParamInterf
 
 TEST_P(FieldEntryExits, LeavesTheFormWithItsExitCode) {
   const ExitCase& exit_case = GetParam();
-  for (int scan_code : exit_case.scan_codes) console.press(scan_code);
+  for (int scan_code : exit_case.scan_codes) {
+    console.press(scan_code);
+  }
   console.type(exit_case.keys);
   quilldex::EnableEscape(form);
   ReadExpecting(exit_case.exit_code);
@@ -155,7 +157,9 @@ TEST_F(FieldEntryForm, LeftFromTheSecondFieldGoesBackToTheFirst) {
 }
 
 TEST_F(FieldEntryForm, RightPastTheLastColumnMovesOn) {
-  for (int step = 0; step < 60; ++step) console.press(dos::scan_code::right);
+  for (int step = 0; step < 60; ++step) {
+    console.press(dos::scan_code::right);
+  }
   console.type("y\x17");
   ReadExpecting(quilldex::left_forwards);
   EXPECT_EQ(second, Padded("y", 60));
@@ -197,7 +201,9 @@ TEST_P(FieldEntryEditing, EditsTheField) {
   quilldex::FormState form;
   quilldex::FatalError error;
   std::string value = edit_case.start;
-  for (int scan_code : edit_case.scan_codes) console.press(scan_code);
+  for (int scan_code : edit_case.scan_codes) {
+    console.press(scan_code);
+  }
   console.type(edit_case.keys + "\x17");
   dos::ProgramEnd end = console.run([&] {
     quilldex::SayGet(form, error, 1, 1, "", value, quilldex::character_field_kind, 10, 0);

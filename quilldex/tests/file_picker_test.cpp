@@ -33,12 +33,16 @@ class TablePicker : public ::testing::Test {
   TablePicker() : console_(SettingsIn(directory_)) {}
 
   void MakeTables(const std::vector<std::string>& names) {
-    for (const std::string& name : names) directory_.write(name, "");
+    for (const std::string& name : names) {
+      directory_.write(name, "");
+    }
   }
 
   static std::vector<std::string> Numbered(int count) {
     std::vector<std::string> names;
-    for (int number = count; number >= 1; --number) names.push_back(std::string("T").append(std::to_string(100 + number)).append(".DBF"));
+    for (int number = count; number >= 1; --number) {
+      names.push_back(std::string("T").append(std::to_string(100 + number)).append(".DBF"));
+    }
     return names;
   }
 
@@ -106,7 +110,9 @@ TEST_F(TablePicker, EndWalksToTheLastTableAndScrollsTheList) {
 TEST_F(TablePicker, UpScrollsBackFromTheTop) {
   MakeTables(Numbered(14));
   console_.press(dos::scan_code::end);
-  for (int step = 0; step < 13; ++step) console_.press(dos::scan_code::up, much_later);
+  for (int step = 0; step < 13; ++step) {
+    console_.press(dos::scan_code::up, much_later);
+  }
   Select();
   EXPECT_EQ(BoxRow(console_, 11), NameRow("T101.DBF"));
   EXPECT_EQ(BoxRow(console_, 12), NameRow("T102.DBF"));

@@ -70,7 +70,9 @@ class PathEntry : public ::testing::Test {
   explicit PathEntry(const std::string& start = "") : settings_(SettingsIn(directory_)) {
     std::filesystem::create_directories(directory_.host_path("DATA"));
     std::filesystem::create_directories(directory_.host_path("WORK"));
-    if (!start.empty()) settings_.start_directory = directory_.host_path(start);
+    if (!start.empty()) {
+      settings_.start_directory = directory_.host_path(start);
+    }
     console_ = std::make_unique<dos::HeadlessConsole>(settings_);
   }
 

@@ -80,7 +80,9 @@ TEST_F(RecordExport, WorkingIsShownOnTheSecondRowAndEachMemoFieldOnTheConsole) {
   EXPECT_EQ(console_.row_text(1), std::string(80, ' '));
   EXPECT_EQ(console_.row_text(2).substr(0, 14), "Working . . . ");
   std::string memo_texts;
-  for (int time = 0; time < 10; ++time) memo_texts += "Memo field";
+  for (int time = 0; time < 10; ++time) {
+    memo_texts += "Memo field";
+  }
   EXPECT_EQ(console_.row_text(3), memo_texts.substr(0, 80));
   EXPECT_EQ(console_.row_text(4).substr(0, 21), memo_texts.substr(80) + " ");
 }
@@ -176,7 +178,9 @@ TEST_F(RecordExport, RecordCountAbove65535IsCountedIn32Bits) {
 }
 
 TEST_F(RecordExport, FullDiskStopsTheExportWithCode101) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full on this host";
+  }
   std::filesystem::create_symlink("/dev/full", directory_.host_path("T.PRN"));
   // Enough records for several of the file layer's write blocks: the
   // failure of one is noticed when the next is handed over.

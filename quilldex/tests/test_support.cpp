@@ -22,12 +22,16 @@ void PutWord(std::string& bytes, std::size_t at, unsigned value) {
 }
 
 void PutName(std::string& bytes, std::size_t at, const std::string& name) {
-  for (std::size_t index = 0; index < name.size() && index < 11; ++index) bytes[at + index] = name[index];
+  for (std::size_t index = 0; index < name.size() && index < 11; ++index) {
+    bytes[at + index] = name[index];
+  }
 }
 
 int RecordLength(const std::vector<FieldSpec>& fields) {
   int length = 1;
-  for (const FieldSpec& field : fields) length += field.width;
+  for (const FieldSpec& field : fields) {
+    length += field.width;
+  }
   return length;
 }
 
@@ -53,7 +57,9 @@ void PutDescriptors(std::string& header, const std::vector<FieldSpec>& fields, D
 
 std::string Records(const std::vector<std::string>& records) {
   std::string bytes;
-  for (const std::string& record : records) bytes += record;
+  for (const std::string& record : records) {
+    bytes += record;
+  }
   return bytes + "\x1A";
 }
 
@@ -79,7 +85,9 @@ std::string DbaseIIITable(const std::vector<FieldSpec>& fields, const std::vecto
   bytes[2] = 6;
   bytes[3] = 15;
   auto count = static_cast<std::uint32_t>(record_count < 0 ? static_cast<std::int32_t>(records.size()) : record_count);
-  for (int shift = 0; shift < 4; ++shift) bytes[4 + shift] = static_cast<char>((count >> (8 * shift)) & 0xFF);
+  for (int shift = 0; shift < 4; ++shift) {
+    bytes[4 + shift] = static_cast<char>((count >> (8 * shift)) & 0xFF);
+  }
   PutWord(bytes, 8, static_cast<unsigned>(header_length));
   PutWord(bytes, 10, static_cast<unsigned>(RecordLength(fields)));
   PutDescriptors(bytes, fields, {32, 32, 16, 17});
@@ -100,7 +108,9 @@ std::string DbaseIITable(const std::vector<FieldSpec>& fields, const std::vector
 
 std::vector<std::string> ScreenRows(const dos::HeadlessConsole& console) {
   std::vector<std::string> rows;
-  for (int row = 1; row <= 25; ++row) rows.push_back(console.row_text(row));
+  for (int row = 1; row <= 25; ++row) {
+    rows.push_back(console.row_text(row));
+  }
   return rows;
 }
 
@@ -110,14 +120,17 @@ std::string Columns(const std::string& row_text, int first, int count) {
   for (std::size_t at = 0; at < row_text.size();) {
     std::size_t length = 1;
     auto lead = static_cast<unsigned char>(row_text[at]);
-    if (lead >= 0xF0)
+    if (lead >= 0xF0) {
       length = 4;
-    else if (lead >= 0xE0)
+    } else if (lead >= 0xE0) {
       length = 3;
-    else if (lead >= 0xC0)
+    } else if (lead >= 0xC0) {
       length = 2;
+    }
     ++column;
-    if (column >= first && column < first + count) columns += row_text.substr(at, length);
+    if (column >= first && column < first + count) {
+      columns += row_text.substr(at, length);
+    }
     at += length;
   }
   return columns;
@@ -130,7 +143,9 @@ std::string ReadSourceFile(const std::string& relative) {
 std::vector<std::string> ReadSourceLines(const std::string& relative) {
   std::istringstream text(ReadSourceFile(relative));
   std::vector<std::string> lines;
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line);
+  }
   return lines;
 }
 

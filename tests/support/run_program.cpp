@@ -20,7 +20,9 @@ namespace {
 Files files_in(const TemporaryDirectory& directory) {
   Files files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path())) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file()) {
+      continue;
+    }
     const std::string relative = std::filesystem::relative(entry.path(), directory.path()).string();
     files[relative] = directory.read(relative);
   }
@@ -32,7 +34,9 @@ Files files_in(const TemporaryDirectory& directory) {
 ProgramRun run_program(const std::function<void()>& program, const std::vector<ScriptedKeys>& keys, const Files& files,
                        const RunSettings& settings) {
   TemporaryDirectory directory;
-  for (const auto& [name, bytes] : files) directory.write(name, bytes);
+  for (const auto& [name, bytes] : files) {
+    directory.write(name, bytes);
+  }
   dos::PlatformSettings platform_settings;
   platform_settings.drive_directories['D'] = directory.path();
   platform_settings.start_directory = directory.path();
@@ -48,7 +52,9 @@ ProgramRun run_program(const std::function<void()>& program, const std::vector<S
       }
     }
     const dos::ProgramEnd end = console.run(program);
-    for (int row = 1; row <= dos::screen_rows; ++row) run.screen_rows.push_back(console.row_text(row));
+    for (int row = 1; row <= dos::screen_rows; ++row) {
+      run.screen_rows.push_back(console.row_text(row));
+    }
     run.screen_text = console.screen_text();
     run.exit_code = end.exit_code;
     run.input_ended = end.input_ended;
@@ -61,7 +67,9 @@ ProgramRun run_program(const std::function<void()>& program, const std::vector<S
 std::vector<std::string> read_lines(const std::string& host_path) {
   std::ifstream file(host_path, std::ios::binary);
   std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  for (std::string line; std::getline(file, line);) {
+    lines.push_back(line);
+  }
   return lines;
 }
 

@@ -18,7 +18,9 @@ class TemporaryDirectory {
     // A valid 8.3 name, so that its DOS name is itself and not an alias
     // that changes as other tests' folders come and go.
     std::string pattern = (std::filesystem::temp_directory_path() / "dXXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot create a temporary directory");
+    }
     path_ = pattern;
   }
   ~TemporaryDirectory() {
@@ -39,7 +41,9 @@ class TemporaryDirectory {
     std::filesystem::create_directories(std::filesystem::path(host_path(relative)).parent_path());
     std::ofstream file(host_path(relative), std::ios::binary);
     file << bytes;
-    if (!file) throw std::runtime_error("cannot write " + host_path(relative));
+    if (!file) {
+      throw std::runtime_error("cannot write " + host_path(relative));
+    }
   }
 
   std::string read(const std::string& relative) const {

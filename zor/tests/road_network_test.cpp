@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MalformedFile>& info) {
       std::string name = info.param.description;
       for (char& character : name) {
-        if (!std::isalnum(static_cast<unsigned char>(character))) character = '_';
+        if (!std::isalnum(static_cast<unsigned char>(character))) {
+          character = '_';
+        }
       }
       return name;
     });

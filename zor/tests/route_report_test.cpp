@@ -59,7 +59,9 @@ TEST_P(ReportScreenTest, ListsEachLegWithTheCityItLeavesThenTheTotal) {
   EXPECT_TRUE(run.input_ended);
   EXPECT_EQ(run.screen_rows, golden_screen(GetParam().golden));
   std::string copies;
-  for (int copy = 0; copy < GetParam().copies_printed; ++copy) copies += bravo_to_delta_copy;
+  for (int copy = 0; copy < GetParam().copies_printed; ++copy) {
+    copies += bravo_to_delta_copy;
+  }
   EXPECT_EQ(run.printer_bytes, copies);
 }
 

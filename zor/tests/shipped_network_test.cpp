@@ -119,7 +119,9 @@ TEST_F(ShippedNetworkTest, TheSearchFindsTheFewestMilesToEveryCity) {
   const std::vector<std::vector<int>> miles = all_pairs_miles(network);
   for (const int end : {1, real_city_count / 2, real_city_count}) {
     for (int start = 1; start <= real_city_count; ++start) {
-      if (start == end) continue;
+      if (start == end) {
+        continue;
+      }
       RouteSearch search;
       find_route(network, search, start, end);
       ASSERT_EQ(search.best_miles[start], miles[start][end])
