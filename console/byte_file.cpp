@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "console/dos_paths.h"
-#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/platform_state.h"
 #include "console/result_codes.h"
+#include "host/shared_folders.h"
 
 namespace dos {
 namespace {
@@ -273,13 +273,18 @@ ByteFileHandle open_host_file(std::string_view name, LastComponent last, int fla
   if (result_code != 0) {
     return nullptr;
   }
-  if (is_read_only(path.host_path)) {
-    result_code = result::access_denied;  // every byte file is opened for writing
-    return nullptr;
+  int descriptor = -1;
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC);
+    if (descriptor < 0) {
+      result_code = dos_result_of_open_error(errno);
+    }
+  } else {
+    host::OpenedFile opened = host::open_for_writing(path.host_path, flags, 0644);
+    result_code = dos_result_of(opened.outcome);
+    descriptor = opened.file.release();
   }
-  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
   if (descriptor < 0) {
-    result_code = dos_result_of_open_error(errno);
     return nullptr;
   }
   return ByteFileHandle(new ByteFile(descriptor));
@@ -296,6 +301,10 @@ void count_file_work() {
 
 ByteFileHandle open_file(std::string_view name, int& result_code) {
   return open_host_file(name, LastComponent::must_exist, O_RDWR, result_code);
+}
+
+ByteFileHandle open_file_for_reading(std::string_view name, int& result_code) {
+  return open_host_file(name, LastComponent::must_exist, O_RDONLY, result_code);
 }
 
 ByteFileHandle create_file(std::string_view name, int& result_code) {

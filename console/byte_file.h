@@ -14,7 +14,9 @@ struct ByteFileCloser {
 };
 using ByteFileHandle = std::unique_ptr<ByteFile, ByteFileCloser>;
 
-ByteFileHandle open_file(std::string_view name, int& result_code);    // read and write
+ByteFileHandle open_file(std::string_view name, int& result_code);  // read and write
+// For reading only, so that a read-only file opens as well.
+ByteFileHandle open_file_for_reading(std::string_view name, int& result_code);
 ByteFileHandle create_file(std::string_view name, int& result_code);  // create or truncate
 int read_block(ByteFile& file, void* buffer, int count, int& count_read);
 int write_block(ByteFile& file, const void* data, int count);

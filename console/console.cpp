@@ -375,6 +375,7 @@ void set_cursor_shape(std::uint16_t shape) {
   PlatformState& state = console_state();
   state.cursor_shape = shape;
   state.screen.cursor_visible = (shape & 0x2000) == 0;
+  state.backend->show_cursor_shape(shape);
 }
 
 void set_mode_control(int value) { console_state().screen.blinking = value != 9; }

@@ -12,6 +12,7 @@
 // HeadlessConsole::run catches, so that a test goes on after the program.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -48,6 +49,9 @@ class ConsoleBackend {
   virtual long long take_paid_polls() = 0;
   // Waits for the next key; throws InputEnded when none can come.
   virtual DosKey wait_key() = 0;
+  // Shows the cursor's shape (start and end scan lines, as set_cursor_shape
+  // takes it) where the display can show one.
+  virtual void show_cursor_shape(std::uint16_t shape) = 0;
   // Sounds the bell, or counts it where there is no speaker.
   virtual void sound_bell() = 0;
   // Hands the screen to the print-screen handler, without waiting for it.

@@ -7,12 +7,14 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
+#include <vector>
 
 #include "console/dos_paths.h"
-#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/platform_state.h"
 #include "console/result_codes.h"
+#include "host/write_permission.h"
 
 namespace dos {
 namespace {
@@ -73,7 +75,7 @@ std::uint8_t attributes_of(const std::string& host_path, const std::string& host
     attributes |= attribute::archive;
     size = static_cast<std::uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
   }
-  if (is_read_only(host_path)) {
+  if (host::is_read_only(host_path)) {
     attributes |= attribute::read_only;
   }
   if (host_name.starts_with(".")) {
@@ -125,6 +127,32 @@ std::string current_directory(int drive) {
                               ? ""
                               : dos_directory_of(state.settings.drive_directories.at(letter), current->second);
   return std::string(1, letter) + ":" + (directory.empty() ? "\\" : directory);
+}
+
+std::string host_path_of(std::string_view name, int& result_code) {
+  ResolvedPath path = resolve_dos_path(platform(), name, LastComponent::must_exist);
+  result_code = path.result;
+  return path.result == 0 ? path.host_path : std::string{};
+}
+
+std::string dos_path_of_host_folder(const std::string& host_folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(host_folder, error);
+  for (const auto& [drive, root] : platform().settings.drive_directories) {
+    const fs::path below_root = folder.lexically_relative(fs::weakly_canonical(root, error));
+    if (below_root.empty() || *below_root.begin() == "..") {
+      continue;
+    }
+    std::vector<std::string> components;
+    for (const fs::path& component : below_root) {
+      if (component != ".") {
+        components.push_back(component.string());
+      }
+    }
+    return std::string(1, drive) + ":" + dos_directory_of(root, components);
+  }
+  return "";
 }
 
 int change_directory(std::string_view path) {

@@ -27,6 +27,13 @@ int rename_file(std::string_view from, std::string_view to);
 std::string current_directory(int drive);
 int change_directory(std::string_view path);
 
+// The host path that a DOS name stands for; `result_code` is 0, or 2 or 3
+// (or 15) when the name leads nowhere.
+std::string host_path_of(std::string_view name, int& result_code);
+// The DOS path ("D:\DATA") of a host folder, through the first drive whose
+// directory holds it; empty when no drive does.
+std::string dos_path_of_host_folder(const std::string& host_folder);
+
 struct FoundEntry {
   std::string name;  // 8.3 form
   std::uint8_t attributes = 0;

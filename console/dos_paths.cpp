@@ -159,6 +159,10 @@ std::string host_path_of(const std::string& drive_root, const std::vector<std::s
 ResolvedPath resolve_dos_path(const PlatformState& state, std::string_view path, LastComponent last) {
   ResolvedPath resolved;
   resolved.drive = state.current_drive;
+  if (state.settings.names_are_host_paths) {
+    resolved.host_path = std::string(path);
+    return resolved;
+  }
   if (path.size() >= 2 && path[1] == ':') {
     resolved.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     path.remove_prefix(2);

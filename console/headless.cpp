@@ -5,6 +5,7 @@
 #include "charset/code_page_437.h"
 #include "console/platform.h"
 #include "console/platform_state.h"
+#include "console/printer.h"
 
 namespace dos {
 namespace {
@@ -16,6 +17,7 @@ struct ScriptedKey {
 
 struct ProgramExit {
   int exit_code = 0;
+  std::string notice;
 };
 
 }  // namespace
@@ -30,6 +32,7 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
   int print_screen_requests = 0;
   bool captures_printer = true;
   std::string printer_bytes;
+  std::uint16_t shown_cursor_shape = 0x0607;
 
   void present(const ScreenImage&) override {}
   void present_during_work(const ScreenImage&) override {}
@@ -54,11 +57,12 @@ class HeadlessBackend final : public ConsoleBackend, public PrinterCapture {
     return take_key();
   }
 
+  void show_cursor_shape(std::uint16_t shape) override { shown_cursor_shape = shape; }
   void sound_bell() override { ++bells; }
   void request_print_screen(const ScreenImage&) override { ++print_screen_requests; }
   PrinterCapture* captured_printer() override { return captures_printer ? this : nullptr; }
-  [[noreturn]] void end_program(const ScreenImage&, int exit_code, std::string_view) override {
-    throw ProgramExit{exit_code};
+  [[noreturn]] void end_program(const ScreenImage&, int exit_code, std::string_view notice) override {
+    throw ProgramExit{exit_code, std::string(notice)};
   }
   void receive(std::string_view bytes) override { printer_bytes.append(bytes); }
 
@@ -86,6 +90,7 @@ HeadlessConsole::HeadlessConsole(PlatformSettings settings, HeadlessPrinter prin
   }
   state->backend = std::move(backend);
   start_file_system(*state);
+  start_printer(*state);
   previous_ = install_platform(std::move(state));
 }
 
@@ -111,11 +116,11 @@ ProgramEnd HeadlessConsole::run(const std::function<void()>& program) {
   try {
     program();
   } catch (const ProgramExit& exit) {
-    return {exit.exit_code, false};
+    return {exit.exit_code, false, exit.notice};
   } catch (const InputEnded&) {
-    return {input_ended_exit_code, true};
+    return {input_ended_exit_code, true, {}};
   }
-  return {0, false};
+  return {0, false, {}};
 }
 
 std::string HeadlessConsole::row_bytes(int row) const { return row_of_screen(up_to_date_screen(platform()), row); }
@@ -133,6 +138,7 @@ std::uint8_t HeadlessConsole::attribute_at(int column, int row) const {
 }
 
 std::uint64_t HeadlessConsole::polls() const { return headless_backend().polls; }
+std::uint16_t HeadlessConsole::shown_cursor_shape() const { return headless_backend().shown_cursor_shape; }
 int HeadlessConsole::bells() const { return headless_backend().bells; }
 int HeadlessConsole::print_screen_requests() const { return headless_backend().print_screen_requests; }
 const std::string& HeadlessConsole::printer_bytes() const { return headless_backend().printer_bytes; }

@@ -19,6 +19,7 @@ struct PlatformState;
 struct ProgramEnd {
   int exit_code = 0;
   bool input_ended = false;  // the program waited for a key after the script
+  std::string notice;        // for standard error after the last screen
 };
 
 // Where the printer's bytes go: captured (a ready printer whose bytes the
@@ -58,6 +59,8 @@ class HeadlessConsole {
 
   std::uint64_t polls() const;  // key_pending calls so far
   int bells() const;            // BELs sounded
+  // The cursor shape the display was last asked to show.
+  std::uint16_t shown_cursor_shape() const;
   int print_screen_requests() const;
   // Bytes sent to a captured printer.
   const std::string& printer_bytes() const;

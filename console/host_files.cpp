@@ -1,38 +1,11 @@
 #include "console/host_files.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "console/end_notices.h"
 #include "console/result_codes.h"
 
 namespace dos {
-
-ssize_t read_retrying(int descriptor, void* buffer, std::size_t count) {
-  for (;;) {
-    ssize_t got = ::read(descriptor, buffer, count);
-    if (got >= 0 || errno != EINTR) {
-      return got;
-    }
-  }
-}
-
-int write_all(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0) {
-      return errno;
-    }
-    if (written == 0) {
-      return ENOSPC;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 int dos_result_of_open_error(int error_number) {
   switch (error_number) {
@@ -51,6 +24,23 @@ int dos_result_of_open_error(int error_number) {
 
 int dos_result_of_write_error(int error_number) {
   return error_number == EBADF ? result::invalid_handle : result::disk_write_error;
+}
+
+int dos_result_of(const host::Outcome& outcome) {
+  if (!outcome.refusal.empty()) {
+    note_refusal(outcome.refusal);
+  }
+  switch (outcome.error) {
+    case 0:
+      return result::success;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+      return result::disk_write_error;
+    default:
+      return dos_result_of_open_error(outcome.error);
+  }
 }
 
 }  // namespace dos

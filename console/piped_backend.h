@@ -10,5 +10,8 @@
 namespace dos {
 
 std::unique_ptr<ConsoleBackend> make_piped_backend(const PlatformSettings& settings);
+// A program run as a command: nothing is drawn, no key ever comes, the end
+// writes only the notice.
+std::unique_ptr<ConsoleBackend> make_command_backend();
 
 }  // namespace dos

@@ -9,6 +9,7 @@
 
 #include "console/piped_backend.h"
 #include "console/platform_state.h"
+#include "console/printer.h"
 #include "console/system_services.h"
 #include "console/terminal_backend.h"
 
@@ -17,9 +18,9 @@ namespace {
 
 const char* program_name() { return program_invocation_short_name; }
 
-}  // namespace
+enum class RunKind { program, command };
 
-void run_dos_program(void (*program)()) {
+[[noreturn]] void run(const std::function<void()>& program, RunKind kind) {
   // A file-size limit is a write error the program reports, not its end.
   std::signal(SIGXFSZ, SIG_IGN);
   SettingsReading reading = read_settings_from_environment();
@@ -31,10 +32,16 @@ void run_dos_program(void (*program)()) {
   }
   auto state = std::make_unique<PlatformState>();
   state->settings = reading.settings;
+  state->settings.names_are_host_paths = kind == RunKind::command;
   start_file_system(*state);
+  start_printer(*state);
   try {
-    state->backend =
-        ::isatty(STDIN_FILENO) ? make_terminal_backend(state->settings) : make_piped_backend(state->settings);
+    if (kind == RunKind::command) {
+      state->backend = make_command_backend();
+    } else {
+      state->backend =
+          ::isatty(STDIN_FILENO) ? make_terminal_backend(state->settings) : make_piped_backend(state->settings);
+    }
   } catch (const TerminalUnusable& unusable) {
     std::fprintf(stderr, "%s: %s\n", program_name(), unusable.reason.c_str());
     std::exit(unusable_terminal_exit_code);
@@ -49,5 +56,11 @@ void run_dos_program(void (*program)()) {
   }
   exit_program(0);
 }
+
+}  // namespace
+
+void run_dos_program(void (*program)()) { run(program, RunKind::program); }
+
+void run_dos_command(const std::function<void()>& command) { run(command, RunKind::command); }
 
 }  // namespace dos

@@ -3,6 +3,8 @@
 // pipe or file otherwise; the program runs until it calls exit_program.
 #pragma once
 
+#include <functional>
+
 namespace dos {
 
 // Exit codes of the platform itself, distinct from the programs' own.
@@ -14,5 +16,9 @@ inline constexpr int unusable_terminal_exit_code = 122;
 inline constexpr int input_ended_exit_code = 125;
 
 [[noreturn]] void run_dos_program(void (*program)());
+// A program run as a command of a script: no screen is shown and no key is
+// read (a wait for one ends the run as the end of piped keys does), file
+// names are host paths, and only the end notice reaches standard error.
+[[noreturn]] void run_dos_command(const std::function<void()>& command);
 
 }  // namespace dos

@@ -1,11 +1,11 @@
 #include "console/platform_settings.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <variant>
 
+#include "host/environment.h"
 #include "print_path/printer_setting.h"
 
 namespace dos {
@@ -100,14 +100,6 @@ SettingsReading read_settings(const EnvironmentLookup& lookup) {
   return reading;
 }
 
-SettingsReading read_settings_from_environment() {
-  return read_settings([](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) {
-      return std::nullopt;
-    }
-    return std::string(value);
-  });
-}
+SettingsReading read_settings_from_environment() { return read_settings(host::environment_variable); }
 
 }  // namespace dos

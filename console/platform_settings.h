@@ -25,6 +25,9 @@ struct PlatformSettings {
   // How long the printer may take no byte before its job fails.
   std::chrono::milliseconds printer_write_deadline{10000};
   std::size_t memory_bytes = 560 * 1024;
+  // File names are the host's paths, as a command's arguments give them:
+  // no drive letters and no 8.3 names. Set for a run as a command.
+  bool names_are_host_paths = false;
   int poll_cost_us = 40;
 };
 

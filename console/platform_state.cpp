@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "console/dos_paths.h"
+
 namespace dos {
 namespace {
 
@@ -10,6 +12,25 @@ bool is_inside(const std::string& host_path, const std::string& directory) {
     return true;
   }
   return host_path == directory || host_path.starts_with(directory + "/");
+}
+
+// A DOS path is at most 60 characters; the working folder's own must leave
+// room for a backslash and a whole 8.3 name after "X:".
+constexpr std::size_t longest_dos_path = 60;
+constexpr std::size_t longest_name_in_path = 1 + 12;
+
+bool leaves_no_room_for_a_name(const std::string& root, const std::vector<std::string>& components) {
+  return 2 + dos_directory_of(root, components).size() + longest_name_in_path > longest_dos_path;
+}
+
+// The first letter from D: on that no setting has taken.
+char free_drive_letter(const PlatformSettings& settings) {
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    if (!settings.drive_directories.contains(letter)) {
+      return letter;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -45,16 +66,24 @@ void start_file_system(PlatformState& state) {
       state.current_drive = letter;
     }
   }
-  if (best_length > 0) {
-    const std::string& root = state.settings.drive_directories[state.current_drive];
-    std::vector<std::string> components;
-    for (const auto& part : std::filesystem::path(start).lexically_relative(root)) {
-      if (!part.empty() && part != ".") {
-        components.push_back(part.string());
-      }
-    }
-    state.current_directories[state.current_drive] = components;
+  if (best_length == 0) {
+    return;
   }
+  const std::string& root = state.settings.drive_directories[state.current_drive];
+  std::vector<std::string> components;
+  for (const auto& part : std::filesystem::path(start).lexically_relative(root)) {
+    if (!part.empty() && part != ".") {
+      components.push_back(part.string());
+    }
+  }
+  if (!state.settings.names_are_host_paths && leaves_no_room_for_a_name(root, components)) {
+    if (const char letter = free_drive_letter(state.settings); letter != 0) {
+      state.settings.drive_directories[letter] = start;
+      state.current_drive = letter;
+      return;
+    }
+  }
+  state.current_directories[state.current_drive] = components;
 }
 
 void present_if_due(PlatformState& state) {

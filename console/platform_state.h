@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console/console.h"
@@ -61,6 +62,8 @@ struct PlatformState {
   // The connection that a network printer's readiness check opened, kept
   // for the job that follows, so that the printer sees no empty job.
   std::unique_ptr<print_path::PrinterConnection> kept_printer_connection;
+  // settings.lpt1 as parsed at start.
+  std::variant<print_path::PrinterTarget, print_path::SettingError> printer_target;
 
   // The clock is read every so many steps of work.
   std::chrono::steady_clock::time_point redraw_due{};

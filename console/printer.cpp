@@ -1,7 +1,7 @@
 #include "console/printer.h"
 
-#include <optional>
 #include <span>
+#include <variant>
 
 #include "print_path/printer_connection.h"
 #include "print_path/printer_setting.h"
@@ -9,7 +9,7 @@
 namespace dos {
 namespace {
 
-class PathPrinter final : public PrinterConnection {
+class PathPrinter final : public PrinterDevice {
  public:
   explicit PathPrinter(std::unique_ptr<print_path::PrinterConnection> connection)
       : connection_(std::move(connection)) {}
@@ -22,7 +22,7 @@ class PathPrinter final : public PrinterConnection {
   std::unique_ptr<print_path::PrinterConnection> connection_;
 };
 
-class CapturePrinter final : public PrinterConnection {
+class CapturePrinter final : public PrinterDevice {
  public:
   explicit CapturePrinter(PrinterCapture& capture) : capture_(capture) {}
   bool send(std::string_view bytes) override {
@@ -35,21 +35,21 @@ class CapturePrinter final : public PrinterConnection {
   PrinterCapture& capture_;
 };
 
-std::optional<print_path::PrinterTarget> target_of(const std::string& setting) {
-  auto parsed = print_path::parse_printer_setting(setting);
-  if (auto* error = std::get_if<print_path::SettingError>(&parsed)) {
+// The setting as parsed at start; a bad one is said again at each use.
+const print_path::PrinterTarget* target_of(const PlatformState& state) {
+  if (const auto* error = std::get_if<print_path::SettingError>(&state.printer_target)) {
     print_path::note_printer_message(error->line);
-    return std::nullopt;
+    return nullptr;
   }
-  return std::get<print_path::PrinterTarget>(parsed);
+  return &std::get<print_path::PrinterTarget>(state.printer_target);
 }
 
 std::unique_ptr<print_path::PrinterConnection> open_connection(PlatformState& state) {
   if (state.kept_printer_connection) {
     return std::move(state.kept_printer_connection);
   }
-  const auto target = target_of(state.settings.lpt1);
-  if (!target) {
+  const print_path::PrinterTarget* target = target_of(state);
+  if (target == nullptr) {
     return nullptr;
   }
   auto connection = std::make_unique<print_path::PrinterConnection>(*target, state.settings.printer_write_deadline);
@@ -61,7 +61,11 @@ std::unique_ptr<print_path::PrinterConnection> open_connection(PlatformState& st
 
 }  // namespace
 
-std::unique_ptr<PrinterConnection> connect_printer(PlatformState& state) {
+void start_printer(PlatformState& state) {
+  state.printer_target = print_path::parse_printer_setting(state.settings.lpt1);
+}
+
+std::unique_ptr<PrinterDevice> connect_printer(PlatformState& state) {
   const std::string& setting = state.settings.lpt1;
   if (setting.empty()) {
     PrinterCapture* capture = state.backend->captured_printer();
@@ -82,15 +86,15 @@ bool printer_ready(PlatformState& state) {
   if (setting.empty()) {
     return state.backend->captured_printer() != nullptr;
   }
-  const auto target = target_of(setting);
-  if (!target) {
+  const print_path::PrinterTarget* target = target_of(state);
+  if (target == nullptr) {
     return false;
   }
   if (target->kind == print_path::PrinterKind::network) {
     state.kept_printer_connection = open_connection(state);
     return state.kept_printer_connection != nullptr;
   }
-  const std::string problem = print_path::printer_target_problem(*target);
+  const std::string problem = print_path::printer_target_problem(*target, state.settings.printer_write_deadline);
   if (!problem.empty()) {
     print_path::note_printer_message("printer " + setting + ": " + problem);
   }

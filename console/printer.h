@@ -12,18 +12,22 @@
 
 namespace dos {
 
-class PrinterConnection {
+class PrinterDevice {
  public:
-  virtual ~PrinterConnection() = default;
+  virtual ~PrinterDevice() = default;
   // False when the bytes could not all be delivered.
   virtual bool send(std::string_view bytes) = 0;
   // Delivers what is left; false when that failed.
   virtual bool finish() = 0;
 };
 
+// Parses the DOS_LPT1 setting once, for every job and readiness check of
+// the run.
+void start_printer(PlatformState& state);
+
 // Nothing when no printer is set or the target cannot be reached; why is
 // kept among the printer messages.
-std::unique_ptr<PrinterConnection> connect_printer(PlatformState& state);
+std::unique_ptr<PrinterDevice> connect_printer(PlatformState& state);
 // Whether a job could start now. A network printer's check opens the
 // connection that the next job then uses, so that no empty job reaches it.
 bool printer_ready(PlatformState& state);

@@ -23,5 +23,8 @@ std::uint16_t printer_status();
 
 std::string environment(std::string_view name);
 [[noreturn]] void exit_program(int code);
+// The same, and `notice` goes to standard error as one line once the last
+// screen is shown.
+[[noreturn]] void exit_program(int code, std::string_view notice);
 
 }  // namespace dos

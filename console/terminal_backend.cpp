@@ -22,14 +22,11 @@
 #include "console/host_files.h"
 #include "console/key_reader.h"
 #include "console/print_screen_request.h"
+#include "console/terminal_attributes.h"
+#include "host/environment.h"
 
 namespace dos {
 namespace {
-
-// DOS colours 0 to 7 are black, blue, green, cyan, red, magenta, brown, grey;
-// curses numbers them black, red, green, yellow, blue, magenta, cyan, white.
-constexpr std::array<short, 8> curses_colour_of_dos = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // What a signal handler needs to give the terminal back: plain bytes only.
 struct TerminalRescue {
@@ -52,6 +49,36 @@ void restore_terminal_from_signal(int signal_number) {
 }
 
 void note_resize(int) { resized = 1; }
+
+// The terminal's sequence for a cursor style, or nothing when its terminfo
+// entry has none.
+std::string cursor_style_sequence(int style) {
+  const char* set_style = tigetstr("Ss");
+  if (set_style == nullptr || set_style == reinterpret_cast<char*>(-1)) {
+    return {};
+  }
+  const char* sequence = tiparm(set_style, style);
+  return sequence == nullptr ? std::string{} : std::string(sequence);
+}
+
+// A DOS cursor of half the cell or more (insert mode's 0x0407) shows as a
+// block, a thinner one (0x0607) as an underline; both blink, as on the PC.
+int cursor_style_of_shape(std::uint16_t shape) {
+  constexpr int blinking_block = 1;
+  constexpr int blinking_underline = 3;
+  int start_line = (shape >> 8) & 0x1F;
+  int end_line = shape & 0x1F;
+  return start_line * 2 <= end_line + 1 ? blinking_block : blinking_underline;
+}
+
+// The terminal's own cursor style again, as before the program.
+std::string default_cursor_style_sequence() {
+  const char* reset = tigetstr("Se");
+  if (reset == nullptr || reset == reinterpret_cast<char*>(-1)) {
+    return {};
+  }
+  return reset;
+}
 
 void install_signal_handlers() {
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
@@ -93,9 +120,9 @@ GlyphSet choose_locale() {
   return GlyphSet::line_drawing_and_ascii;
 }
 
-const char* terminal_type() {
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0') {
+std::string terminal_type() {
+  std::string type = host::environment_variable("TERM").value_or("");
+  if (type.empty()) {
     throw TerminalUnusable{
         "TERM is not set, so the terminal's type is unknown: set it, for example TERM=xterm-256color"};
   }
@@ -104,10 +131,10 @@ const char* terminal_type() {
 
 // curses on the terminal named by TERM, when that terminal can show the screen.
 SCREEN* start_curses(FILE* output) {
-  const char* type = terminal_type();
-  SCREEN* screen = newterm(type, output, stdin);
+  const std::string type = terminal_type();
+  SCREEN* screen = newterm(type.c_str(), output, stdin);
   if (screen == nullptr) {
-    throw TerminalUnusable{"the terminal type TERM=" + std::string(type) +
+    throw TerminalUnusable{"the terminal type TERM=" + type +
                            " is not known on this machine: set TERM to the terminal's type, for example "
                            "TERM=xterm-256color"};
   }
@@ -253,7 +280,7 @@ class TerminalBackend final : public ConsoleBackend {
     start_color();
     remember_leave_sequence();
     install_signal_handlers();
-    many_colours_ = COLORS >= 16 && COLOR_PAIRS >= 257;
+    colours_ = colours_of_terminal();
     if (!fits_terminal()) {
       show_size_notice();
     }
@@ -289,6 +316,25 @@ class TerminalBackend final : public ConsoleBackend {
     }
   }
 
+  // Only visible shapes are sent: hiding the cursor is the screen's part.
+  // Once a style was sent, the end of the program sets the terminal's own
+  // style again, also after a signal.
+  void show_cursor_shape(std::uint16_t shape) override {
+    if ((shape & 0x2000) != 0) {
+      return;
+    }
+    std::string sequence = cursor_style_sequence(cursor_style_of_shape(shape));
+    if (sequence.empty()) {
+      return;
+    }
+    if (!cursor_style_sent_) {
+      std::strncat(rescue.leave_sequence, default_cursor_style_sequence().c_str(),
+                   sizeof rescue.leave_sequence - std::strlen(rescue.leave_sequence) - 1);
+      cursor_style_sent_ = true;
+    }
+    write_all(output_descriptor_, sequence);
+  }
+
   void sound_bell() override { beep(); }
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
   PrinterCapture* captured_printer() override { return nullptr; }
@@ -302,7 +348,10 @@ class TerminalBackend final : public ConsoleBackend {
     // The last screen stays in the terminal, as it did on the PC, with the
     // shell's prompt below it: drawn again from the top of the terminal's
     // normal screen, whether or not curses used the alternate one.
-    write_all(output_descriptor_, "\033[H\033[J" + screen_as_text(screen));
+    if (cursor_style_sent_) {
+      write_all(output_descriptor_, default_cursor_style_sequence());
+    }
+    write_all(output_descriptor_, "\033[H\033[J" + screen_as_terminal_text(screen, colours_));
     if (output_descriptor_ != STDOUT_FILENO) {
       write_all(STDOUT_FILENO, screen_as_text(screen));
     }
@@ -379,16 +428,24 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void draw_cell(int row, int column, std::uint8_t character, std::uint8_t cell_attribute, bool blinking) {
-    int foreground = cell_attribute & 0x0F;
-    int background = (cell_attribute >> 4) & (blinking ? 0x07 : 0x0F);
-    attr_t attributes = A_NORMAL;
-    if (blinking && (cell_attribute & 0x80)) {
-      attributes |= A_BLINK;
+    const CellLook look = look_of_attribute(cell_attribute, blinking, colours_);
+    if (look.hidden) {
+      character = ' ';
     }
-    if (!many_colours_ && foreground >= 8) {
+    attr_t attributes = A_NORMAL;
+    if (look.bold) {
       attributes |= A_BOLD;
     }
-    short pair = colour_pair(foreground, background);
+    if (look.underline) {
+      attributes |= A_UNDERLINE;
+    }
+    if (look.reverse) {
+      attributes |= A_REVERSE;
+    }
+    if (look.blink) {
+      attributes |= A_BLINK;
+    }
+    short pair = colours_ == TerminalColours::none ? 0 : colour_pair(look.foreground, look.background);
     if (glyph_set_ == GlyphSet::line_drawing_and_ascii) {
       mvaddch(row - 1, column - 1, line_drawing_glyph(character) | attributes | COLOR_PAIR(pair));
       return;
@@ -399,20 +456,12 @@ class TerminalBackend final : public ConsoleBackend {
     mvadd_wch(row - 1, column - 1, &cell);
   }
 
-  // Pairs are made as they are first needed.
+  // Pairs are made as they are first needed; eight colours take 64 of them.
   short colour_pair(int foreground, int background) {
-    short front = curses_colour_of_dos[foreground & 7];
-    short back = curses_colour_of_dos[background & 7];
-    int pair;
-    if (many_colours_) {
-      front = static_cast<short>(front + (foreground & 8));
-      back = static_cast<short>(back + (background & 8));
-      pair = 1 + foreground * 16 + background;
-    } else {
-      pair = 1 + (foreground & 7) * 8 + (background & 7);
-    }
+    const int pair =
+        colours_ == TerminalColours::sixteen ? 1 + foreground * 16 + background : 1 + foreground * 8 + background;
     if (!pair_made_[static_cast<std::size_t>(pair)]) {
-      init_pair(static_cast<short>(pair), front, back);
+      init_pair(static_cast<short>(pair), terminal_colour_of_dos(foreground), terminal_colour_of_dos(background));
       pair_made_[static_cast<std::size_t>(pair)] = true;
     }
     return static_cast<short>(pair);
@@ -423,9 +472,10 @@ class TerminalBackend final : public ConsoleBackend {
   int output_descriptor_ = STDOUT_FILENO;
   ScreenImage shown_;
   bool force_redraw_ = true;
-  bool many_colours_ = false;
+  TerminalColours colours_ = TerminalColours::none;
   const ScreenImage* latest_screen_ = nullptr;
   std::array<bool, 257> pair_made_{};
+  bool cursor_style_sent_ = false;
 };
 
 }  // namespace

@@ -10,18 +10,18 @@
 #include <cstdarg>
 
 #include "console/dos_paths.h"
-#include "console/file_replacement.h"
 #include "console/host_files.h"
 #include "console/platform_state.h"
 #include "console/printer.h"
 #include "console/result_codes.h"
 #include "console/text_formatting.h"
+#include "host/shared_folders.h"
 
 namespace dos {
 
 class TextStream {
  public:
-  TextStream(int descriptor, std::unique_ptr<PrinterConnection> printer)
+  TextStream(int descriptor, std::unique_ptr<PrinterDevice> printer)
       : descriptor_(descriptor), printer_(std::move(printer)) {
     register_open_file(this, [this] { flush(); });
   }
@@ -117,7 +117,7 @@ class TextStream {
   }
 
   int descriptor_ = -1;
-  std::unique_ptr<PrinterConnection> printer_;
+  std::unique_ptr<PrinterDevice> printer_;
   std::string input_;
   std::size_t input_position_ = 0;
   int pushed_back_ = -1;
@@ -154,7 +154,7 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode, int& re
   PlatformState& state = platform();
   bool writing = mode == "w";
   if (writing && is_printer_name(name)) {
-    std::unique_ptr<PrinterConnection> printer = connect_printer(state);
+    std::unique_ptr<PrinterDevice> printer = connect_printer(state);
     result_code = printer ? result::success : result::device_write_fault;
     if (!printer) {
       return nullptr;
@@ -166,19 +166,24 @@ TextStreamHandle open_text(std::string_view name, std::string_view mode, int& re
   if (result_code != 0) {
     return nullptr;
   }
-  if (writing && is_read_only(path.host_path)) {
-    result_code = result::access_denied;
-    return nullptr;
+  if (writing) {
+    host::OpenedFile opened = host::open_for_writing(path.host_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    result_code = dos_result_of(opened.outcome);
+    if (!opened.file) {
+      return nullptr;
+    }
+    return TextStreamHandle(new TextStream(opened.file.release(), nullptr));
   }
-  int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-  int descriptor = ::open(path.host_path.c_str(), flags | O_CLOEXEC, 0644);
+  // A FIFO or a device must not hold the program at its opening: the open
+  // never waits, and only a regular file is read (a folder opens for
+  // reading on the host too, but it is not a file).
+  int descriptor = ::open(path.host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) {
     result_code = dos_result_of_open_error(errno);
     return nullptr;
   }
-  // A folder opens for reading on the host, but it is not a file.
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
     result_code = result::access_denied;
     return nullptr;

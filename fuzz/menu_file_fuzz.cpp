@@ -27,6 +27,25 @@ std::string loaded_text(const kalmo::KalmoState& state) {
   return text;
 }
 
+// A field holds one line with its LF, or the first 69 characters of a
+// longer one: a short file leaves no field without its line end.
+bool every_field_is_one_line(const kalmo::KalmoState& state) {
+  auto is_one_line = [](const kalmo::TextField& field) {
+    return field.text().size() == kalmo::field_characters || field.text().ends_with('\n');
+  };
+  if (!is_one_line(state.menu_title)) {
+    return false;
+  }
+  for (const kalmo::MenuEntry* entry : state.menu_entries) {
+    for (const kalmo::TextField& field : entry->fields) {
+      if (!is_one_line(field)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The file on disk has CR LF where the menu holds LF.
 std::string with_dos_line_ends(const std::string& text) {
   std::string dos_text;
@@ -57,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(end.exit_code == 0 && !end.input_ended, "any menu file loads and saves");
   require(fuzzing::read_scratch_file(kalmo::menu_file_name) == with_dos_line_ends(loaded_text(state)),
           "the save writes back what was loaded");
+  require(every_field_is_one_line(state), "every field ends in its LF unless a longer line filled it");
   return 0;
 }

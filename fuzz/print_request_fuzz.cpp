@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++printed_bytes;
         return true;
       },
-      [&] { open = false; },
+      [&] {
+        open = false;
+        return true;
+      },
   };
   const auto outcome = lasergraphy::print_screen_handler(program, std::move(*snapshot));
   require(outcome == lasergraphy::HandlerOutcome::printed, "an idle handler takes the request");

@@ -1,10 +1,13 @@
 // Any bytes as they arrive on a connection of the request socket, cut into
-// pieces: the first byte of each piece gives the piece's length. The reader
-// ends with a snapshot exactly when the whole stream decodes to one, and a
-// stream past the largest request never makes it hold more than that.
+// pieces: the first byte of each piece gives the piece's length. Once the
+// sender has closed, the reader comes to an end; it ends with a snapshot
+// exactly when the whole stream decodes to one, and a stream past the
+// largest request never makes it hold more than that.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -44,10 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     progress = print_path::read_available(handler_end.get(), reader);
   }
   sender_end.reset();
-  if (progress == ReadProgress::needs_more) {
+  // As the server does: wait until the connection has something to say,
+  // then read. The end of a closed sender always comes; how many reads it
+  // takes to arrive is the kernel's business.
+  while (progress == ReadProgress::needs_more) {
+    pollfd readable{handler_end.get(), POLLIN, 0};
+    require(::poll(&readable, 1, -1) == 1 || errno == EINTR, "the connection can be watched");
     progress = print_path::read_available(handler_end.get(), reader);
   }
-  require(progress != ReadProgress::needs_more, "the sender's end ends the request");
   require(reader.bytes_taken() <= print_path::largest_request_bytes + 1, "the reader holds no more than a request");
   const bool read_whole = std::holds_alternative<print_path::ScreenSnapshot>(reader.finish());
   const bool decoded_whole =

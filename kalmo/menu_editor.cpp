@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 
 #include "console/console.h"
 #include "kalmo/menu_file.h"
@@ -11,9 +10,14 @@
 namespace kalmo {
 namespace {
 
-// In "KALMO.DAT" a zero byte would end the field, Ctrl-Z the whole menu, a
-// line end start the next field, and a CR would be dropped on reading.
-constexpr std::string_view bytes_a_field_cannot_hold{"\0\n\r\x1a", 4};
+// Control characters have no place in a field: in "KALMO.DAT" a zero byte
+// would end the field, Ctrl-Z the whole menu, a line end start the next
+// field, a CR would be dropped on reading, and the others (Esc among them)
+// would reach "PROGRAM.BAT" as commands to the terminal.
+bool is_control_character(char character) {
+  const auto code = static_cast<unsigned char>(character);
+  return code < 0x20 || code == 0x7F;
+}
 
 // One pass of the editor loop; "7" saves and then ends the loop as "0" does.
 void run_editor_pass(KalmoState& state) {
@@ -102,8 +106,7 @@ void edit_entry(MenuEntry& entry) {
 void store_typed_line(TextField& field, const std::optional<std::string>& typed) {
   std::string kept;
   if (typed) {
-    std::copy_if(typed->begin(), typed->end(), std::back_inserter(kept),
-                 [](char character) { return bytes_a_field_cannot_hold.find(character) == std::string_view::npos; });
+    std::remove_copy_if(typed->begin(), typed->end(), std::back_inserter(kept), is_control_character);
   }
   kept.resize(std::min<std::size_t>(kept.size(), typed_characters));
   field.assign(kept);

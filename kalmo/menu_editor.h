@@ -16,8 +16,8 @@ void edit_title(KalmoState& state);
 void edit_entry(MenuEntry& entry);
 
 // What a prompt keeps of a typed line: at most 68 characters, so that the
-// LF added after it still fits, and none of the bytes that the menu file
-// cannot hold in a field. The end of input counts as an empty line.
+// LF added after it still fits, and no control characters (zero, Ctrl-Z,
+// CR, LF, Esc and the rest). The end of input counts as an empty line.
 void store_typed_line(TextField& field, const std::optional<std::string>& typed);
 
 }  // namespace kalmo

@@ -32,12 +32,21 @@ std::string menu_text(const KalmoState& state) {
   return text;
 }
 
-// One field is one read of at most 69 characters; past the end of the file
-// the field keeps the empty text it started with.
+// One field is one read of at most 69 characters. Every field holds one
+// line with its LF, or the first 69 characters of a longer line: a last
+// line without its line end, a field for which the file has no line left
+// and a line cut short by a zero byte (which ends a field's text) end in an
+// LF all the same. Every entry then keeps its row and letter on the page,
+// and the next save writes all 1,041 lines, which load again as they were.
 void read_field(dos::TextStream& stream, TextField& field) {
-  if (std::optional<std::string> line = dos::read_line(stream, field_bytes)) {
-    field.assign(*line);
+  std::string line = dos::read_line(stream, field_bytes).value_or("");
+  if (const std::size_t zero = line.find('\0'); zero != std::string::npos) {
+    line.resize(zero);
+    line.push_back('\n');
+  } else if (line.size() < field_characters && !line.ends_with('\n')) {
+    line += '\n';
   }
+  field.assign(line);
 }
 
 // Why the file does not open, in the words of DOS.

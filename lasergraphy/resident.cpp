@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "lasergraphy/graphics_print.h"
-#include "lasergraphy/request_socket.h"
+#include "lasergraphy/request_server.h"
 #include "lasergraphy/resident_copy.h"
 #include "lasergraphy/text_print.h"
 #include "print_path/file_descriptor.h"
@@ -142,6 +142,7 @@ int stay_resident(ResidentState& program, const std::string& directory, ClaimedC
   // that a free lock means the copy has ended.
   copy.process_id_file.release();
   const FileDescriptor stop = stop_signals();
+  write_record(program.job_record);
   serve_print_requests(program, listening.get(), stop.get());
   remove_resident_files(directory);
   return EXIT_SUCCESS;
@@ -176,26 +177,32 @@ const std::array<PrintRoutine, video_mode_count> mode_handlers = {
 
 // The bytes go out in large blocks; a write that fails shows as the error
 // line. Finishing the job is what writes a pdf: or png: printer's pages.
-PrinterTarget printer_target_for(const print_path::PrinterSettings& settings) {
+PortPrinter port_printer_for(const print_path::PrinterSettings& settings) {
   auto job = std::make_shared<std::optional<print_path::PrinterConnection>>();
-  return PrinterTarget{
+  return PortPrinter{
       .open =
           [job, settings] {
             job->emplace(settings.target, settings.write_deadline);
             return !(*job)->failed();
           },
       .write_byte = [job](std::uint8_t value) { return (*job)->write_byte(value); },
-      .close = [job] { job->reset(); },
+      .close =
+          [job] {
+            const bool delivered = (*job)->finish();
+            job->reset();
+            return delivered;
+          },
   };
 }
 
 bool enter_print_screen_handler(ResidentState& program) { return program.busy_flag.exchange(1) == 0; }
 
-void run_claimed_print(ResidentState& program, ScreenSnapshot snapshot) {
+PrintEnd run_claimed_print(ResidentState& program, ScreenSnapshot snapshot) {
   begin_print(program.machine, std::move(snapshot));
   print_screen(program);
-  end_print(program.machine);
+  const PrintEnd end = end_print(program.machine);
   program.busy_flag.store(0);
+  return end;
 }
 
 HandlerOutcome print_screen_handler(ResidentState& program, ScreenSnapshot snapshot) {
@@ -258,7 +265,11 @@ int install(ResidentState& program) {
     return refuse(error->line);
   }
   const auto& printer = std::get<print_path::PrinterSettings>(settings);
-  if (const std::string problem = print_path::printer_target_problem(printer.target); !problem.empty()) {
+  const std::string problem = print_path::printer_target_problem(printer.target, printer.write_deadline);
+  if (printer.target.kind == print_path::PrinterKind::none) {
+    return refuse(problem);
+  }
+  if (!problem.empty()) {
     return refuse("the printer " + printer.target.setting + " cannot print: " + problem);
   }
   const std::string directory = print_path::request_directory_path();
@@ -276,7 +287,9 @@ int install(ResidentState& program) {
   if (!listener.socket) {
     return refuse(listener.problem);
   }
-  program.machine.printer.target = printer_target_for(printer);
+  program.machine.printer.target = port_printer_for(printer);
+  program.job_record.printer = printer.target.setting;
+  program.job_record.file_path = directory + "/" + std::string{job_record_file_name};
   return stay_resident(program, directory, std::move(copy), std::move(listener.socket));
 }
 
@@ -287,9 +300,13 @@ int run_command(ResidentState& program, int argument_count, char** arguments) {
   if (argument_count == 2 && std::string_view{arguments[1]} == "--stop") {
     return stop_resident_copy(print_path::request_directory_path());
   }
+  if (argument_count == 2 && std::string_view{arguments[1]} == "--status") {
+    return show_resident_status(print_path::request_directory_path());
+  }
   std::fprintf(stderr,
                "Usage: lasergraphy            installs the print-screen handler\n"
                "       lasergraphy --stop     ends the installed copy\n"
+               "       lasergraphy --status   shows the installed copy and its last jobs\n"
                "       lasergraphy --help | --version\n"
                "See the manual pages lasergraphy(1) and dos-utilities(7).\n");
   return 2;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lasergraphy/job_record.h"
 #include "lasergraphy/simulated_pc.h"
 #include "print_path/printer_setting.h"
 
@@ -29,6 +30,7 @@ struct ResidentState {
   VideoState video_state{};
   std::uint16_t bytes_per_line = 0;  // bytes per pixel row for the planar readers
   Machine machine{};
+  JobRecord job_record{};  // kept by the installed copy
 };
 
 inline constexpr std::string_view install_message =
@@ -49,9 +51,9 @@ HandlerOutcome print_screen_handler(ResidentState& program, ScreenSnapshot snaps
 
 // The two halves of print_screen_handler, for a caller that runs the print on
 // a thread of its own: the first claims busy_flag in one atomic step, the
-// second prints and releases it.
+// second prints, releases it and tells how the print went.
 bool enter_print_screen_handler(ResidentState& program);
-void run_claimed_print(ResidentState& program, ScreenSnapshot snapshot);
+PrintEnd run_claimed_print(ResidentState& program, ScreenSnapshot snapshot);
 
 void print_screen(ResidentState& program);
 void send_byte(ResidentState& program, std::uint8_t value);
@@ -61,7 +63,7 @@ void send_text(ResidentState& program, const char* text);
 // The printer that DOS_LPT1 names, as the port reaches it: each print is one
 // job, opened when the print first looks at the port and finished when it
 // ends.
-PrinterTarget printer_target_for(const print_path::PrinterSettings& settings);
+PortPrinter port_printer_for(const print_path::PrinterSettings& settings);
 
 // The program's start: checks the printer settings and target, takes over
 // the user's print-screen requests, shows the install message and stays
@@ -70,7 +72,8 @@ PrinterTarget printer_target_for(const print_path::PrinterSettings& settings);
 // code of the command.
 int install(ResidentState& program);
 
-// The command line: no arguments installs, "--stop" ends the installed copy.
+// The command line: no arguments installs, "--stop" ends the installed copy,
+// "--status" shows it and its last jobs.
 int run_command(ResidentState& program, int argument_count, char** arguments);
 
 }  // namespace lasergraphy

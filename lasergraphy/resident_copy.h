@@ -28,5 +28,8 @@ void remove_resident_files(const std::string& directory);
 // Ends the user's resident copy, waiting for it to go. Returns the exit code
 // of the command; messages go to standard error.
 int stop_resident_copy(const std::string& directory);
+// Says whether a copy is installed and, when it is, its printer and last
+// jobs on standard output. The exit code is 1 when none is installed.
+int show_resident_status(const std::string& directory);
 
 }  // namespace lasergraphy

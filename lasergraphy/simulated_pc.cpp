@@ -50,7 +50,9 @@ void write_control(PrinterPort& printer, std::uint8_t value) {
   if (printer.target_state != TargetState::ready) {
     return;
   }
-  if (!printer.target.write_byte(printer.data_latch)) {
+  if (printer.target.write_byte(printer.data_latch)) {
+    ++printer.bytes_taken;
+  } else {
     printer.target_state = TargetState::broken;
   }
 }
@@ -123,15 +125,17 @@ void port_out(Machine& machine, std::uint16_t port, std::uint8_t value) {
 void begin_print(Machine& machine, ScreenSnapshot snapshot) {
   machine.screen = std::move(snapshot);
   machine.printer.target_state = TargetState::not_reached;
+  machine.printer.bytes_taken = 0;
 }
 
-void end_print(Machine& machine) {
+PrintEnd end_print(Machine& machine) {
   PrinterPort& printer = machine.printer;
   const bool opened = printer.target_state == TargetState::ready || printer.target_state == TargetState::broken;
-  if (opened && printer.target.close) {
-    printer.target.close();
-  }
+  const bool closed_well = opened && (!printer.target.close || printer.target.close());
+  const PrintEnd end{printer.target_state != TargetState::not_reached,
+                     closed_well && printer.target_state == TargetState::ready, printer.bytes_taken};
   printer.target_state = TargetState::not_reached;
+  return end;
 }
 
 }  // namespace lasergraphy

@@ -19,10 +19,10 @@ using print_path::ScreenSnapshot;
 
 // Where the bytes strobed out of the printer port go. The resident program
 // reaches the printer named by DOS_LPT1; tests collect the bytes in memory.
-struct PrinterTarget {
+struct PortPrinter {
   std::function<bool()> open{};                    // false: printer unreachable
   std::function<bool(std::uint8_t)> write_byte{};  // false: the byte was lost
-  std::function<void()> close{};
+  std::function<bool()> close{};                   // false: the job did not all go out
 };
 
 // A print reaches its printer on the first look at the port. A printer that
@@ -31,10 +31,11 @@ struct PrinterTarget {
 enum class TargetState { not_reached, ready, unreachable, broken };
 
 struct PrinterPort {
-  PrinterTarget target{};
+  PortPrinter target{};
   TargetState target_state = TargetState::not_reached;
   std::uint8_t data_latch = 0;
   std::uint8_t control = 0x0C;
+  std::size_t bytes_taken = 0;  // by the target in this print
 };
 
 // EGA graphics controller registers 0 to 8.
@@ -59,9 +60,16 @@ void set_graphics_register(Machine& machine, std::uint8_t index, std::uint8_t va
 std::uint8_t port_in(Machine& machine, std::uint16_t port);
 void port_out(Machine& machine, std::uint16_t port, std::uint8_t value);
 
+// How a print went at its printer.
+struct PrintEnd {
+  bool reached = false;    // the printer was opened, or tried
+  bool delivered = false;  // every byte went out and the job ended well
+  std::size_t bytes = 0;   // taken by the printer
+};
+
 // A print starts with a fresh snapshot and a printer that is opened on the
 // first look at its ports, and ends with the printer closed again.
 void begin_print(Machine& machine, ScreenSnapshot snapshot);
-void end_print(Machine& machine);
+PrintEnd end_print(Machine& machine);
 
 }  // namespace lasergraphy

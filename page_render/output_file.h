@@ -1,10 +1,10 @@
 #pragma once
 
-// A file of pages, whole or absent: written beside its target under a
-// temporary name and moved over the target only once all of it is on disk.
-// A target that is a link is written where the link leads; a file that is
-// already there keeps its permission bits, and a read-only one is left alone.
-// A target that is not a regular file (a device, a pipe) is written in place.
+// A file of pages, whole or absent: host/'s whole-file replace, written
+// beside its target under a temporary name and moved over the target only
+// once all of it is on disk. Only regular files are written; a link is
+// followed by the kernel under the rule for shared folders, and a file
+// already there keeps its permission bits, a read-only one being left alone.
 // A new file only (each print job of a folder target) is never written over
 // anything: it is the user's alone and is refused when its name is taken.
 
@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "host/file_replacement.h"
+
 namespace page_render {
 
 enum class ExistingFile { replaced, kept };
 
 struct OutputFile {
   std::filesystem::path target{};
-  ExistingFile existing = ExistingFile::replaced;
-  std::filesystem::path temporary{};  // empty when written in place
-  int descriptor = -1;
+  host::Replacement replacement{};
   std::string error{};
   std::vector<unsigned char> unwritten{};  // collected for a large write
 };

@@ -224,8 +224,11 @@ void handle_control(PclInterpreter& printer, std::uint8_t code) {
       printer.cursor_x = std::max(0, printer.cursor_x - printer.environment.horizontal_motion);
       break;
     case tab: {
+      // With no column width (an HMI of 0) there are no tab stops to move to.
       const int stop = printer.environment.horizontal_motion * columns_per_tab;
-      move_to_x(printer, PclCommand{}, (printer.cursor_x / stop + 1) * stop);
+      if (stop > 0) {
+        move_to_x(printer, PclCommand{}, (printer.cursor_x / stop + 1) * stop);
+      }
       break;
     }
     default:

@@ -58,6 +58,10 @@ struct PclInterpreter {
   int pages_ejected = 0;
   std::vector<Page> finished_pages{};  // taken away by the caller
   std::uint64_t skipped_commands = 0;
+  // Page units a dot of the page's canvas covers: the printer's 300 dots an
+  // inch for pages that are drawn; a coarser canvas serves checks that draw
+  // nothing and must be quick.
+  int canvas_dot_units = units_per_dot;
 };
 
 // A printer just reset, at the start of a job.

@@ -49,25 +49,29 @@ void start_raster_graphics(PclInterpreter& printer) {
   printer.cursor_x = raster.left_margin;
 }
 
+// A raster bit covers a square of the raster resolution; on the canvas it
+// covers the canvas dots under that square, at least one.
 void draw_raster_row(PclInterpreter& printer) {
   RasterState& raster = printer.raster;
-  const int dot_size = dots_per_inch / raster.resolution;
+  const long long bit_units = units_per_inch / raster.resolution;
+  const int dot_units = printer.canvas_dot_units;
   const LogicalPage area = logical_page(printer.environment);
   DotCanvas& canvas = printer.page.canvas;
-  canvas.width = printer.page.width / units_per_dot;
-  canvas.height = printer.page.height / units_per_dot;
-  const int first_column = (area.offset + raster.left_margin) / units_per_dot;
-  const int clip_right = std::min(canvas.width, (area.offset + area.width) / units_per_dot);
-  const int top = printer.cursor_y / units_per_dot;
-  const int clip_bottom = std::min(canvas.height, top + dot_size);
+  canvas.width = printer.page.width / dot_units;
+  canvas.height = printer.page.height / dot_units;
+  const long long row_left = area.offset + raster.left_margin;
+  const int clip_right = std::min(canvas.width, (area.offset + area.width) / dot_units);
+  const int top = printer.cursor_y / dot_units;
+  const int clip_bottom = std::min<long long>(canvas.height, top + std::max<long long>(1, bit_units / dot_units));
   for (std::size_t bit = 0; bit < raster.row.size() * 8; ++bit) {
     if (!(raster.row[bit / 8] & (0x80 >> (bit % 8)))) {
       continue;
     }
-    const int left = first_column + static_cast<int>(bit) * dot_size;
+    const long long left = (row_left + static_cast<long long>(bit) * bit_units) / dot_units;
+    const long long right = std::max(left + 1, (row_left + static_cast<long long>(bit + 1) * bit_units) / dot_units);
     for (int y = top; y < clip_bottom; ++y) {
-      for (int x = left; x < std::min(clip_right, left + dot_size); ++x) {
-        set_dot(canvas, x, y);
+      for (long long x = left; x < std::min<long long>(clip_right, right); ++x) {
+        set_dot(canvas, static_cast<int>(x), y);
       }
     }
   }

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "host/shared_folders.h"
+
 namespace print_path {
 
 // The time left until the deadline as a poll() timeout, 0 once it has passed.
@@ -13,13 +15,6 @@ inline int milliseconds_until(std::chrono::steady_clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// The folder that holds a path: "." for a bare name, "/" for one in the root.
-inline std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+using host::folder_of;
 
 }  // namespace print_path

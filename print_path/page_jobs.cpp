@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/environment.h"
 #include "print_path/file_descriptor.h"
 #include "print_path/printer_connection.h"
 
@@ -44,8 +45,8 @@ std::filesystem::path new_job_path(const std::string& folder, PageFormat format)
 
 // A folder of the user's alone, for a job's PDF until it is piped.
 std::filesystem::path make_private_folder(std::string& problem) {
-  const char* temporary = std::getenv("TMPDIR");
-  const std::string parent = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+  const std::string temporary = host::environment_variable("TMPDIR").value_or("");
+  const std::string parent = temporary.empty() ? "/tmp" : temporary;
   std::string folder = parent + "/print-job-XXXXXX";
   if (::mkdtemp(folder.data()) == nullptr) {
     problem = "cannot make a folder for the job in " + parent + ": " + std::strerror(errno);

@@ -1,7 +1,6 @@
 #include "print_path/printer_connection.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -19,8 +18,11 @@
 #include <thread>
 
 extern char** environ;
+#include "host/shared_folders.h"
+#include "host/write_permission.h"
 #include "print_path/helpers.h"
 #include "print_path/page_jobs.h"
+#include "print_path/printer_waits.h"
 
 namespace print_path {
 namespace {
@@ -29,6 +31,8 @@ constexpr std::size_t block_bytes = 64 * 1024;
 constexpr std::size_t largest_message_count = 32;
 constexpr std::size_t largest_captured_bytes = 4096;
 constexpr std::chrono::milliseconds command_end_poll{5};
+// How often a FIFO without a reader is opened again.
+constexpr std::chrono::milliseconds device_retry{20};
 // A command whose job has failed is given this long to end and say why.
 constexpr std::chrono::milliseconds failed_command_grace{200};
 
@@ -53,50 +57,37 @@ std::string seconds_text(std::chrono::milliseconds time) {
   return text;
 }
 
-// A link that another user put into a folder others can write (such as
-// /tmp) could lead the printed screen anywhere that user likes.
-bool is_foreign_link_in_shared_folder(const std::string& path) {
-  struct stat link {};
-  struct stat folder {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-    return false;
+std::string file_open_problem(const std::string& path, const host::Outcome& outcome) {
+  if (!outcome.refusal.empty()) {
+    return outcome.refusal;
   }
-  if (::stat(folder_of(path).c_str(), &folder) != 0) {
-    return true;
-  }
-  const bool shared = folder.st_mode & (S_IWGRP | S_IWOTH);
-  return shared && link.st_uid != ::geteuid() && link.st_uid != folder.st_uid;
-}
-
-std::string file_open_problem(const std::string& path, int error) {
-  if (error == ENOENT) {
+  if (outcome.error == ENOENT) {
     return "no such folder " + folder_of(path);
   }
-  return "cannot open " + path + ": " + system_reason(error);
-}
-
-// Screens and routes are the user's own: a new file is the user's alone.
-std::variant<FileDescriptor, std::string> open_file(const std::string& path) {
-  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
+  if (outcome.error == EACCES && host::is_read_only(path)) {
     return path + " is read-only";
   }
-  FileDescriptor file{::open(path.c_str(), flags | O_NOFOLLOW, 0600)};
-  if (!file && errno == ELOOP) {
-    if (is_foreign_link_in_shared_folder(path)) {
-      return path + " is another user's symbolic link in a shared folder; not followed";
-    }
-    file.reset(::open(path.c_str(), flags, 0600));
-  }
-  if (!file) {
-    return file_open_problem(path, errno);
-  }
-  return file;
+  return "cannot open " + path + ": " + system_reason(outcome.error);
 }
 
-std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address,
-                                                         std::chrono::steady_clock::time_point deadline) {
+// Screens and routes are the user's own: a new file is the user's alone. A
+// FIFO without a reader yet is opened again until the deadline, never
+// waited for in the open.
+std::variant<FileDescriptor, std::string> open_file(const std::string& path, std::chrono::milliseconds time_limit) {
+  constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK;
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  host::OpenedFile opened = host::open_for_writing(path, flags, 0600);
+  while (opened.outcome.error == ENXIO && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::min(device_retry, time_limit));
+    opened = host::open_for_writing(path, flags, 0600);
+  }
+  if (!opened.outcome.ok()) {
+    return file_open_problem(path, opened.outcome);
+  }
+  return std::move(opened.file);
+}
+
+std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address, Deadline deadline) {
   FileDescriptor socket{
       ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol)};
   if (!socket) {
@@ -108,9 +99,13 @@ std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address
   if (errno != EINPROGRESS) {
     return system_reason(errno);
   }
-  pollfd writable{socket.get(), POLLOUT, 0};
-  if (::poll(&writable, 1, milliseconds_until(deadline)) <= 0) {
-    return std::string{"no answer in time"};
+  switch (wait_for(socket.get(), POLLOUT, deadline)) {
+    case WaitEnd::ready:
+      break;
+    case WaitEnd::timed_out:
+      return std::string{"no answer in time"};
+    case WaitEnd::stopped:
+      return std::string{stopped_print_reason};
   }
   int error = 0;
   socklen_t error_size = sizeof error;
@@ -121,19 +116,16 @@ std::variant<FileDescriptor, std::string> connect_within(const addrinfo& address
   return socket;
 }
 
+// The lookup and the connects together take at most the time limit.
 std::variant<FileDescriptor, std::string> connect_network(const PrinterTarget& target,
                                                           std::chrono::milliseconds time_limit) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int resolved = ::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found);
-  if (resolved != 0) {
-    return "unknown host " + target.host + " (" + ::gai_strerror(resolved) + ")";
+  const Deadline deadline = std::chrono::steady_clock::now() + time_limit;
+  const HostAddresses found = look_up_host(target.host, target.port, deadline);
+  if (!found.addresses) {
+    return found.problem;
   }
-  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses{found, ::freeaddrinfo};
-  const auto deadline = std::chrono::steady_clock::now() + time_limit;
   std::string reason = "no address";
-  for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
+  for (const addrinfo* address = found.addresses.get(); address != nullptr; address = address->ai_next) {
     auto connected = connect_within(*address, deadline);
     if (auto* socket = std::get_if<FileDescriptor>(&connected)) {
       return std::move(*socket);
@@ -182,7 +174,7 @@ void PrinterConnection::open(const PrinterTarget& target) {
     case PrinterKind::none:
       break;
     case PrinterKind::file:
-      opened = open_file(target.path);
+      opened = open_file(target.path, write_deadline_);
       break;
     case PrinterKind::command:
       start_command(target.command);
@@ -301,9 +293,12 @@ bool PrinterConnection::flush() {
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else if (count < 0 && errno == EAGAIN) {
-      pollfd writable{output_.get(), POLLOUT, 0};
-      if (::poll(&writable, 1, milliseconds_until(deadline)) == 0) {
+      const WaitEnd end = wait_for(output_.get(), POLLOUT, deadline);
+      if (end == WaitEnd::timed_out) {
         fail(std::string("took no byte for ").append(seconds_text(write_deadline_)).append(" s"));
+      }
+      if (end == WaitEnd::stopped) {
+        fail(stopped_print_reason);
       }
     } else {
       fail(count < 0 ? "cannot write: " + system_reason(errno) : "cannot write");
@@ -343,7 +338,8 @@ void PrinterConnection::end_command() {
   const auto deadline = std::chrono::steady_clock::now() + grace;
   int status = 0;
   pid_t ended = 0;
-  while ((ended = ::waitpid(command_process_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+  while ((ended = ::waitpid(command_process_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline &&
+         !printing_stopped()) {
     std::this_thread::sleep_for(command_end_poll);
   }
   if (ended == 0) {
@@ -358,7 +354,7 @@ void PrinterConnection::end_command() {
     }
   }
   if (ended == 0) {
-    fail("the command did not end in time and was stopped");
+    fail(printing_stopped() ? stopped_print_reason : "the command did not end in time and was stopped");
   } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
     fail("the command ended with exit code " + std::to_string(WEXITSTATUS(status)));
   } else if (WIFSIGNALED(status)) {

@@ -1,7 +1,6 @@
 #include "print_path/printer_setting.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,7 +15,11 @@
 #include <memory>
 
 extern char** environ;
+#include "host/environment.h"
+#include "host/shared_folders.h"
+#include "host/write_permission.h"
 #include "print_path/helpers.h"
+#include "print_path/printer_waits.h"
 
 namespace print_path {
 namespace {
@@ -115,27 +118,35 @@ std::string folder_problem(const std::string& folder) {
   if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     return "no such folder " + folder;
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return "cannot write in the folder " + folder;
   }
   return "";
 }
 
-std::string file_problem(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) {
-      return path + " is a folder";
-    }
-    if (S_ISREG(status.st_mode) && (status.st_mode & 0222) == 0) {
-      return path + " is read-only";
-    }
-    if (::access(path.c_str(), W_OK) != 0) {
-      return "cannot write " + path + ": " + std::strerror(errno);
-    }
-    return "";
+// What the open for writing would answer, without opening anything.
+std::string file_problem(const std::string& path, bool only_regular) {
+  const host::Outcome refused = host::writing_refusal(path);
+  if (!refused.refusal.empty()) {
+    return refused.refusal;
   }
-  return folder_problem(folder_of(path));
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return folder_problem(folder_of(path));
+  }
+  if (S_ISDIR(status.st_mode)) {
+    return path + " is a folder";
+  }
+  if (only_regular && !S_ISREG(status.st_mode)) {
+    return path + " is not a regular file";
+  }
+  if (host::is_read_only(path)) {
+    return path + " is read-only";
+  }
+  if (!refused.ok()) {
+    return "cannot write " + path + ": " + std::strerror(refused.error);
+  }
+  return "";
 }
 
 // The shell itself says whether it can run the command's first word: a
@@ -171,16 +182,8 @@ std::string command_problem(const std::string& command) {
   return "command not found: " + program;
 }
 
-std::string host_problem(const PrinterTarget& target) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int result = ::getaddrinfo(target.host.c_str(), target.port.c_str(), &hints, &found);
-  if (result != 0) {
-    return "unknown host " + target.host + " (" + ::gai_strerror(result) + ")";
-  }
-  ::freeaddrinfo(found);
-  return "";
+std::string host_problem(const PrinterTarget& target, std::chrono::milliseconds time_limit) {
+  return look_up_host(target.host, target.port, std::chrono::steady_clock::now() + time_limit).problem;
 }
 
 std::string pages_problem(const PrinterTarget& target) {
@@ -190,17 +193,14 @@ std::string pages_problem(const PrinterTarget& target) {
   if (is_folder_target(target)) {
     return folder_problem(target.path);
   }
-  const std::string problem = file_problem(target.path);
+  const std::string problem = file_problem(target.path, true);
   if (!problem.ends_with(" is a folder")) {
     return problem;
   }
   return problem + " (with a / at its end, each job is a new file in it)";
 }
 
-std::string variable(std::string_view name) {
-  const char* value = std::getenv(std::string{name}.c_str());
-  return value == nullptr ? std::string{} : std::string{value};
-}
+std::string variable(std::string_view name) { return host::environment_variable(std::string{name}).value_or(""); }
 
 }  // namespace
 
@@ -259,16 +259,16 @@ std::variant<PrinterSettings, SettingError> printer_settings_from_environment() 
   return PrinterSettings{std::get<PrinterTarget>(target), std::get<std::chrono::milliseconds>(deadline)};
 }
 
-std::string printer_target_problem(const PrinterTarget& target) {
+std::string printer_target_problem(const PrinterTarget& target, std::chrono::milliseconds time_limit) {
   switch (target.kind) {
     case PrinterKind::none:
       return std::string{printer_variable} + " is not set; " + std::string{allowed_printer_targets};
     case PrinterKind::file:
-      return file_problem(target.path);
+      return file_problem(target.path, false);
     case PrinterKind::command:
       return command_problem(target.command);
     case PrinterKind::network:
-      return host_problem(target);
+      return host_problem(target, time_limit);
     case PrinterKind::pages:
       return pages_problem(target);
   }

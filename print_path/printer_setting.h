@@ -66,8 +66,9 @@ std::variant<PrinterSettings, SettingError> printer_settings_from_environment();
 
 // Why the printer cannot take a job, without sending it anything: no target,
 // a file whose folder is missing or not writable or a read-only file, a
-// command whose program is not on PATH, a host that does not resolve. Empty
-// when nothing stands in the way.
-std::string printer_target_problem(const PrinterTarget& target);
+// command whose program is not on PATH, a host that does not resolve within
+// the time limit. Empty when nothing stands in the way.
+std::string printer_target_problem(const PrinterTarget& target,
+                                   std::chrono::milliseconds time_limit = default_write_deadline);
 
 }  // namespace print_path

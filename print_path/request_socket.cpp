@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "host/environment.h"
 #include "print_path/helpers.h"
 
 namespace print_path {
@@ -64,7 +65,10 @@ std::string request_directory_path(const char* runtime_directory, uid_t user) {
   return "/tmp/lasergraphy-" + std::to_string(user);
 }
 
-std::string request_directory_path() { return request_directory_path(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()); }
+std::string request_directory_path() {
+  const std::optional<std::string> runtime_directory = host::environment_variable("XDG_RUNTIME_DIR");
+  return request_directory_path(runtime_directory ? runtime_directory->c_str() : nullptr, ::geteuid());
+}
 
 std::string private_directory_problem(const std::string& directory) {
   struct stat status {};

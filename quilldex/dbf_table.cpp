@@ -10,14 +10,25 @@
 namespace quilldex {
 namespace {
 
-// The largest dBASE III header: 32 bytes, 128 field descriptors and the
-// end mark. The whole header is taken in one read of this many bytes.
-constexpr int largest_header_bytes = 32 + 128 * 32 + 1;
+// The largest dBASE III header of 128 fields: 32 bytes, the descriptors and
+// the end mark. The header is taken in one read of this many bytes; a
+// header that holds more descriptors is read on into a block of its length.
+constexpr int first_header_bytes = 32 + 128 * 32 + 1;
 constexpr std::uint16_t dbase_ii_header_length = 521;
 constexpr std::uint8_t descriptor_end_mark = 0x0D;
 constexpr std::size_t name_area_bytes = 11;
+constexpr std::string_view tables_converted = "; quilldex converts dBASE III and dBASE II tables";
+constexpr std::string_view fields_converted = "; quilldex converts fields of type C, D, F, L, M and N";
 
-using HeaderBytes = std::array<std::uint8_t, largest_header_bytes>;
+// The header as read: the first read, and for a longer header all of it.
+struct HeaderBytes {
+  std::array<std::uint8_t, first_header_bytes> first{};
+  dos::MemoryBlock whole;
+  int count_read = 0;
+
+  const std::uint8_t* data() const { return whole ? whole.data() : first.data(); }
+  std::uint8_t operator[](std::size_t at) const { return data()[at]; }
+};
 
 // Where the two header forms keep their values.
 struct HeaderForm {
@@ -26,10 +37,11 @@ struct HeaderForm {
   std::size_t descriptor_bytes = 0;
   std::size_t width_at = 0;
   std::size_t decimals_at = 0;
+  std::string_view name;
 };
 
-constexpr HeaderForm dbase_iii_form{false, 32, 32, 16, 17};
-constexpr HeaderForm dbase_ii_form{true, 8, 16, 12, 15};
+constexpr HeaderForm dbase_iii_form{false, 32, 32, 16, 17, "dBASE III"};
+constexpr HeaderForm dbase_ii_form{true, 8, 16, 12, 15, "dBASE II"};
 
 std::uint16_t Word(const HeaderBytes& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -60,12 +72,46 @@ std::string TrimTrailingBlanks(std::string text) {
   return text;
 }
 
+std::string HexByte(std::uint8_t value) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  return std::string("0x") + digits[value >> 4] + digits[value & 0x0F];
+}
+
+// What the version byte of a table that is not converted says it is.
+std::string_view VersionKind(std::uint8_t version) {
+  switch (version) {
+    case 0x30:
+    case 0x31:
+    case 0x32:
+      return "a Visual FoxPro table";
+    case 0xF5:
+      return "a FoxPro table with memo fields";
+    case 0xFB:
+      return "a FoxBASE table";
+    case 0x04:
+      return "a dBASE 7 table";
+    case 0x8C:
+      return "a dBASE 7 table with memo fields";
+    case 0x7B:
+    case 0x8B:
+      return "a dBASE IV table with memo fields";
+    case 0x43:
+    case 0x63:
+    case 0xCB:
+      return "a dBASE IV SQL table";
+    default:
+      return "not a dBASE table";
+  }
+}
+
 enum class NameInDetail { trimmed, as_given };
 
-[[noreturn]] void NotADbaseFile(DbfTable& table, FatalError& error, NameInDetail name) {
+// Code 210, with `kind` telling what the file is.
+[[noreturn]] void NotADbaseFile(DbfTable& table, FatalError& error, NameInDetail name, const std::string& kind) {
   dos::close(table.File);
   std::string shown = name == NameInDetail::trimmed ? TrimTrailingBlanks(table.Name) : table.Name;
-  Fail(error, not_a_dbase_file, shown + " is not a dBASE database.");
+  Refuse(error, not_a_dbase_file, shown + " is not a dBASE database.", table.Name,
+         kind + std::string(tables_converted));
 }
 
 [[noreturn]] void NotEnoughMemory(DbfTable& table, FatalError& error) {
@@ -79,41 +125,70 @@ void OpenTableFile(DbfTable& table, FatalError& error) {
     Append(table.Name, ".DBF", table_name_length);
   }
   int result = dos::result::success;
-  table.File = dos::open_file(table.Name, result);
+  // The table is only read, so a table the user may not change opens too.
+  table.File = dos::open_file_for_reading(table.Name, result);
   if (result != dos::result::success || !table.File) {
     Fail(error, result, "Failure to open " + table.Name + " [OpenDbf]");
   }
 }
 
-int ReadHeader(DbfTable& table, FatalError& error, HeaderBytes& bytes) {
-  int count_read = 0;
-  int result = dos::read_block(*table.File, bytes.data(), largest_header_bytes, count_read);
+void ReadInto(DbfTable& table, FatalError& error, std::uint8_t* into, int count, int& count_read) {
+  int result = dos::read_block(*table.File, into, count, count_read);
   if (result != dos::result::success) {
     Fail(error, result, "Error reading " + table.Name);
   }
-  return count_read;
 }
 
-HeaderForm ChooseForm(DbfTable& table, FatalError& error, const HeaderBytes& bytes, int count_read) {
-  if (count_read >= 1) {
-    table.HasMemo = bytes[0] == 0x83 ? 1 : 0;
-    if (bytes[0] == 2) {
-      return dbase_ii_form;
-    }
-    if (bytes[0] == 3 || bytes[0] == 0x83) {
-      return dbase_iii_form;
-    }
+void ReadHeader(DbfTable& table, FatalError& error, HeaderBytes& bytes) {
+  ReadInto(table, error, bytes.first.data(), first_header_bytes, bytes.count_read);
+}
+
+// A dBASE III header of more than 128 fields, as far as the file holds it,
+// in a block of the header's length, when memory has room for it.
+void ReadRestOfHeader(DbfTable& table, FatalError& error, HeaderBytes& bytes) {
+  if (bytes.count_read < first_header_bytes || table.HeaderLength <= first_header_bytes) {
+    return;
   }
-  NotADbaseFile(table, error, NameInDetail::trimmed);
+  if (FitsInFreeMemory(table.HeaderLength)) {
+    bytes.whole = dos::allocate(table.HeaderLength);
+  }
+  if (!bytes.whole) {
+    NotEnoughMemory(table, error);
+  }
+  std::copy(bytes.first.begin(), bytes.first.end(), bytes.whole.data());
+  int more = 0;
+  ReadInto(table, error, bytes.whole.data() + first_header_bytes, table.HeaderLength - first_header_bytes, more);
+  bytes.count_read += more;
+}
+
+HeaderForm ChooseForm(DbfTable& table, FatalError& error, const HeaderBytes& bytes) {
+  if (bytes.count_read < 1) {
+    NotADbaseFile(table, error, NameInDetail::trimmed, "an empty file");
+  }
+  table.HasMemo = bytes[0] == 0x83 ? 1 : 0;
+  if (bytes[0] == 2) {
+    return dbase_ii_form;
+  }
+  if (bytes[0] == 3 || bytes[0] == 0x83) {
+    return dbase_iii_form;
+  }
+  NotADbaseFile(table, error, NameInDetail::trimmed,
+                std::string(VersionKind(bytes[0])) + " (version byte " + HexByte(bytes[0]) + ")");
+}
+
+std::string ShortHeaderKind(HeaderForm form, int header_length, int count_read) {
+  return "a " + std::string(form.name) + " table whose header (" + std::to_string(header_length) +
+         " bytes) is longer than the file (" + std::to_string(count_read) + " bytes)";
 }
 
 // The values before the descriptors. Only bytes actually read are looked
 // at: a file too short to hold them is not a table.
-void ReadFixedPart(DbfTable& table, FatalError& error, const HeaderBytes& bytes, int count_read, HeaderForm form) {
+void ReadFixedPart(DbfTable& table, FatalError& error, HeaderBytes& bytes, HeaderForm form) {
   if (form.dbase_ii) {
     table.HeaderLength = dbase_ii_header_length;
-    if (count_read < dbase_ii_header_length) {
-      NotADbaseFile(table, error, NameInDetail::as_given);
+    if (bytes.count_read < dbase_ii_header_length) {
+      NotADbaseFile(table, error, NameInDetail::as_given,
+                    ShortHeaderKind(form, dbase_ii_header_length, bytes.count_read));
     }
     table.LastUpdate = DateText(bytes[3], bytes[4], bytes[5]);
     // The count is unsigned, so that tables of 32768 records or more convert whole.
@@ -121,14 +196,16 @@ void ReadFixedPart(DbfTable& table, FatalError& error, const HeaderBytes& bytes,
     table.RecordLength = Word(bytes, 6);
     return;
   }
-  if (count_read < static_cast<int>(dbase_iii_form.fixed_bytes)) {
-    NotADbaseFile(table, error, NameInDetail::trimmed);
+  if (bytes.count_read < static_cast<int>(dbase_iii_form.fixed_bytes)) {
+    NotADbaseFile(table, error, NameInDetail::trimmed,
+                  ShortHeaderKind(form, static_cast<int>(dbase_iii_form.fixed_bytes), bytes.count_read));
   }
   table.LastUpdate = DateText(bytes[2], bytes[3], bytes[1]);
   table.RecordCount = LongWord(bytes, 4);
   table.HeaderLength = Word(bytes, 8);
-  if (count_read < table.HeaderLength) {
-    NotADbaseFile(table, error, NameInDetail::trimmed);
+  ReadRestOfHeader(table, error, bytes);
+  if (bytes.count_read < table.HeaderLength) {
+    NotADbaseFile(table, error, NameInDetail::trimmed, ShortHeaderKind(form, table.HeaderLength, bytes.count_read));
   }
   table.RecordLength = Word(bytes, 10);
 }
@@ -142,7 +219,7 @@ void AllocateRecord(DbfTable& table, FatalError& error) {
   }
 }
 
-DbfField ReadDescriptor(const std::uint8_t* descriptor, HeaderForm form, std::uint16_t offset) {
+DbfField ReadDescriptor(const std::uint8_t* descriptor, HeaderForm form) {
   DbfField field;
   const std::uint8_t* name_end = std::find(descriptor, descriptor + name_area_bytes, 0);
   field.NameLength = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(name_end - descriptor, 10));
@@ -150,48 +227,104 @@ DbfField ReadDescriptor(const std::uint8_t* descriptor, HeaderForm form, std::ui
   field.FieldType = static_cast<char>(descriptor[11]);
   field.Width = descriptor[form.width_at];
   field.Decimals = descriptor[form.decimals_at];
-  field.Offset = offset;
   return field;
 }
 
-bool ValidFieldType(char type) { return std::string_view("CDLMN").find(type) != std::string_view::npos; }
+// F (float) fields hold their numbers as N fields do, right-aligned digits.
+bool ValidFieldType(char type) { return std::string_view("CDFLMN").find(type) != std::string_view::npos; }
 
 using FieldEntries = std::vector<DbfField>;
 
-// The descriptors up to the end mark. The list must end inside the header,
-// and the fields must fit into the record, so that nothing is ever read
-// outside the header or the record buffer.
-FieldEntries ReadDescriptors(DbfTable& table, FatalError& error, const HeaderBytes& bytes, HeaderForm form) {
-  FieldEntries entries;
-  std::size_t header_end = table.HeaderLength;
+std::uint32_t RecordLengthOf(const FieldEntries& entries) {
+  std::uint32_t length = 1;
+  for (const DbfField& field : entries) {
+    length += field.Width;
+  }
+  return length;
+}
+
+bool HasTwoByteWidth(const DbfField& field) { return field.FieldType == 'C' && field.Decimals != 0; }
+
+// Clipper and Harbour keep the width of a character field wider than 255
+// in two bytes, the decimals byte being the high one. Such a table is told
+// by its record length: its character fields' widths read as one byte do
+// not add up to it, read as two bytes they do.
+void ReadTwoByteWidths(DbfTable& table, FatalError& error, FieldEntries& entries) {
+  if (std::none_of(entries.begin(), entries.end(), HasTwoByteWidth)) {
+    return;
+  }
+  if (RecordLengthOf(entries) == table.RecordLength) {
+    return;
+  }
+  FieldEntries wide = entries;
+  for (DbfField& field : wide) {
+    if (!HasTwoByteWidth(field)) {
+      continue;
+    }
+    field.Width = static_cast<std::uint16_t>(field.Width + field.Decimals * 256);
+    field.Decimals = 0;
+  }
+  if (RecordLengthOf(wide) != table.RecordLength) {
+    NotADbaseFile(table, error, NameInDetail::trimmed,
+                  "a table whose character field widths add up to its record length (" +
+                      std::to_string(table.RecordLength) + " bytes) neither as one byte nor as two");
+  }
+  entries = std::move(wide);
+}
+
+// The offsets; the fields must fit into the record, so that nothing is
+// ever read outside the record buffer.
+void PlaceFields(DbfTable& table, FatalError& error, HeaderForm form, FieldEntries& entries) {
   std::uint32_t offset = 1;
-  for (std::size_t at = form.fixed_bytes;; at += form.descriptor_bytes) {
-    if (at >= header_end) {
-      NotADbaseFile(table, error, NameInDetail::trimmed);
-    }
-    if (bytes[at] == descriptor_end_mark) {
-      break;
-    }
-    if (at + form.descriptor_bytes > header_end) {
-      NotADbaseFile(table, error, NameInDetail::trimmed);
-    }
-    DbfField field = ReadDescriptor(bytes.data() + at, form, static_cast<std::uint16_t>(offset));
-    if (!ValidFieldType(field.FieldType)) {
-      Fail(error, invalid_field_type,
-           "Field: " + std::string(field.Name()) + " [" + field.FieldType + "] in " + table.Name +
-               " is not a valid field type.");
-    }
-    entries.push_back(field);
+  for (DbfField& field : entries) {
+    field.Offset = static_cast<std::uint16_t>(offset);
     offset += field.Width;
   }
   if (offset > table.RecordLength) {
-    NotADbaseFile(table, error, NameInDetail::trimmed);
+    NotADbaseFile(table, error, NameInDetail::trimmed,
+                  "a " + std::string(form.name) + " table whose fields (" + std::to_string(offset) +
+                      " bytes with the deletion flag) are longer than its records (" +
+                      std::to_string(table.RecordLength) + " bytes)");
   }
+}
+
+[[noreturn]] void InvalidFieldType(DbfTable& table, FatalError& error, HeaderForm form, const DbfField& field) {
+  Refuse(error, invalid_field_type,
+         "Field: " + std::string(field.Name()) + " [" + field.FieldType + "] in " + table.Name +
+             " is not a valid field type.",
+         table.Name,
+         "a " + std::string(form.name) + " table with the field " + std::string(field.Name()) + " of type " +
+             field.FieldType + std::string(fields_converted));
+}
+
+// The descriptors up to the end mark, which must lie inside the header, so
+// that nothing is ever read outside it.
+FieldEntries ReadDescriptors(DbfTable& table, FatalError& error, const HeaderBytes& bytes, HeaderForm form) {
+  FieldEntries entries;
+  std::size_t header_end = table.HeaderLength;
+  for (std::size_t at = form.fixed_bytes;; at += form.descriptor_bytes) {
+    if (at < header_end && bytes[at] == descriptor_end_mark) {
+      break;
+    }
+    if (at + form.descriptor_bytes > header_end) {
+      NotADbaseFile(table, error, NameInDetail::trimmed,
+                    "a " + std::string(form.name) + " table whose field list has no end within its header");
+    }
+    DbfField field = ReadDescriptor(bytes.data() + at, form);
+    if (!ValidFieldType(field.FieldType)) {
+      InvalidFieldType(table, error, form, field);
+    }
+    entries.push_back(field);
+  }
+  if (!form.dbase_ii) {
+    ReadTwoByteWidths(table, error, entries);
+  }
+  PlaceFields(table, error, form, entries);
   return entries;
 }
 
 void StoreFields(DbfTable& table, FatalError& error, const FieldEntries& entries) {
-  table.FieldCount = static_cast<std::uint8_t>(entries.size());
+  table.FieldCount = static_cast<std::uint16_t>(entries.size());
   if (entries.empty()) {
     return;
   }
@@ -225,14 +358,14 @@ std::span<const std::uint8_t> RecordBytes(const DbfTable& table) {
 
 void OpenDbf(DbfTable& table, FatalError& error) {
   OpenTableFile(table, error);
-  HeaderBytes bytes{};
-  int count_read = ReadHeader(table, error, bytes);
-  HeaderForm form = ChooseForm(table, error, bytes, count_read);
-  ReadFixedPart(table, error, bytes, count_read, form);
+  HeaderBytes bytes;
+  ReadHeader(table, error, bytes);
+  HeaderForm form = ChooseForm(table, error, bytes);
+  ReadFixedPart(table, error, bytes, form);
   AllocateRecord(table, error);
   table.Status = 1;
   table.FieldCount = 0;
-  std::copy_n(bytes.begin(), table.Header.size(), table.Header.begin());
+  std::copy_n(bytes.data(), table.Header.size(), table.Header.begin());
   StoreFields(table, error, ReadDescriptors(table, error, bytes, form));
   table.AtEnd = 0;
   table.AtStart = 0;

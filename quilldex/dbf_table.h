@@ -20,8 +20,8 @@ namespace quilldex {
 struct DbfField {
   std::array<char, 10> NameCharacters{};
   std::uint8_t NameLength = 0;
-  char FieldType = 'C';  // C, D, L, M or N
-  std::uint8_t Width = 0;
+  char FieldType = 'C';     // C, D, F, L, M or N
+  std::uint16_t Width = 0;  // above 255 only for character fields
   std::uint8_t Decimals = 0;
   std::uint16_t Offset = 0;  // of the field's first byte in the record; byte 0 is the deletion flag
 
@@ -35,11 +35,11 @@ struct DbfTable {
   std::uint8_t HasMemo = 0;
   std::uint16_t HeaderLength = 0;
   std::uint16_t RecordLength = 0;  // the deletion flag included
-  std::uint8_t FieldCount = 0;
-  dos::MemoryBlock Fields;  // FieldCount entries
-  std::uint8_t Status = 0;  // 0 closed, 1 open
-  std::string LastUpdate;   // MM/DD/YY
-  dos::MemoryBlock Record;  // RecordLength bytes
+  std::uint16_t FieldCount = 0;    // as many as the header length holds
+  dos::MemoryBlock Fields;         // FieldCount entries
+  std::uint8_t Status = 0;         // 0 closed, 1 open
+  std::string LastUpdate;          // MM/DD/YY
+  dos::MemoryBlock Record;         // RecordLength bytes
   std::int32_t RecordCount = 0;
   std::int32_t CurrentRecord = 0;
   std::uint8_t AtEnd = 0;

@@ -32,9 +32,14 @@ bool ConvertOneTable(Quilldex& program) {
     ShowError(no_table_chosen);
     return false;
   }
-  CreateOutput(program);
+  if (program.ResultCode == invalid_destination_path) {
+    ShowError(invalid_destination_path);
+    return true;
+  }
   program.Table.Name = CutTo(program.TableName, table_name_length);
+  // A table refused here leaves an output file of the same name as it was.
   OpenDbf(program.Table, program.Error);
+  CreateOutput(program);
   if (program.Table.RecordCount > 0) {
     program.ResultCode = ExportTable(program);
   }

@@ -58,7 +58,7 @@ constexpr std::pair<int, std::string_view> fatal_error_texts[] = {
   dos::console_write(error.ErrorDetail);
   dos::console_write("\r\n");
   error.ErrorDetail.clear();
-  dos::exit_program(error.ErrorCode);
+  dos::exit_program(error.ErrorCode, RefusalNotice(error));
 }
 
 }  // namespace
@@ -66,7 +66,23 @@ constexpr std::pair<int, std::string_view> fatal_error_texts[] = {
 void Fail(FatalError& error, int code, std::string_view detail) {
   error.ErrorCode = code;
   error.ErrorDetail = std::string(detail.substr(0, detail_length));
+  if (!error.HaltOnError) {
+    throw OperationFailed{};
+  }
   WriteReportAndEnd(error);
+}
+
+void Refuse(FatalError& error, int code, std::string_view detail, std::string_view file, std::string_view kind) {
+  error.RefusedFile = file;
+  error.RefusedKind = kind;
+  Fail(error, code, detail);
+}
+
+std::string RefusalNotice(const FatalError& error) {
+  if (error.RefusedKind.empty()) {
+    return {};
+  }
+  return error.RefusedFile + ": " + error.RefusedKind;
 }
 
 void ReportFatalError(FatalError& error) {

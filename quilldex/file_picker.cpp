@@ -281,8 +281,9 @@ std::string CanonicalMask(std::string_view mask) {
 }
 
 bool Listed(const dos::FoundEntry& found) {
-  constexpr std::uint8_t left_out = dos::attribute::read_only | dos::attribute::hidden | dos::attribute::system |
-                                    dos::attribute::volume_label | dos::attribute::directory;
+  // Read-only tables are listed: a table is only ever read.
+  constexpr std::uint8_t left_out =
+      dos::attribute::hidden | dos::attribute::system | dos::attribute::volume_label | dos::attribute::directory;
   return (found.attributes & left_out) == 0;
 }
 
@@ -414,7 +415,9 @@ std::int32_t PickFromList(const PickerState& picker, const ItemText& item_text, 
 
 std::string PickFile(PickerState& picker, FatalError& error, std::string_view mask) {
   std::string canonical = CanonicalMask(mask);
-  std::string directory = canonical.substr(0, canonical.find_last_of('\\') + 1);
+  // The folder the search lists, which ends where the platform's search
+  // splits the mask: a "/" or a drive's ":" ends it as a backslash does.
+  std::string directory = canonical.substr(0, canonical.find_last_of("\\/:") + 1);
   FileEntries entries = ListFiles(error, canonical);
   PickWindowFrame window = picker.PickWindow;
   picker.PickWindow = FittedBox(window, entries.size());
@@ -428,14 +431,17 @@ std::string PickFile(PickerState& picker, FatalError& error, std::string_view ma
   return chosen;
 }
 
-std::string OutputNameFor(std::string_view destination_path, std::string_view table_name) {
-  std::size_t last_backslash = table_name.find_last_of('\\');
-  std::string_view name = last_backslash == std::string_view::npos ? table_name : table_name.substr(last_backslash + 1);
+std::string FullOutputName(std::string_view destination_path, std::string_view table_name, char separator) {
+  std::size_t last_separator = table_name.find_last_of(separator);
+  std::string_view name = last_separator == std::string_view::npos ? table_name : table_name.substr(last_separator + 1);
   std::size_t dot = name.find('.');
-  std::string output(destination_path.substr(0, path_length));
-  Append(output, name.substr(0, dot == std::string_view::npos ? name.size() : dot + 1), path_length);
-  Append(output, "PRN", path_length);
-  return output;
+  std::string output(destination_path);
+  output.append(name.substr(0, dot == std::string_view::npos ? name.size() : dot + 1));
+  return output + "PRN";
+}
+
+std::string OutputNameFor(std::string_view destination_path, std::string_view table_name) {
+  return CutTo(FullOutputName(destination_path, table_name, '\\'), path_length);
 }
 
 int SelectTable(Quilldex& program) {
@@ -446,6 +452,10 @@ int SelectTable(Quilldex& program) {
   program.TableName = CutTo(PickFile(picker, program.Error, picker.PickMask), path_length);
   if (program.TableName.empty()) {
     return no_table_chosen;
+  }
+  // A name cut to the string's length would be another file's.
+  if (FullOutputName(program.DestinationPath, program.TableName, '\\').size() > path_length) {
+    return invalid_destination_path;
   }
   program.OutputName = OutputNameFor(program.DestinationPath, program.TableName);
   return program.ResultCode;

@@ -44,11 +44,15 @@ std::int32_t PickFromList(const PickerState& picker, const ItemText& item_text, 
 // The chosen file's path, or empty when nothing was chosen.
 std::string PickFile(PickerState& picker, FatalError& error, std::string_view mask);
 
-// The destination, the table's name up to its first "." and "PRN".
+// The destination, the table's name (after its last `separator`) up to its
+// first "." and "PRN".
+std::string FullOutputName(std::string_view destination_path, std::string_view table_name, char separator);
+// The same for DOS paths, cut to a path's greatest length.
 std::string OutputNameFor(std::string_view destination_path, std::string_view table_name);
 
 // Sets TableName and OutputName from the table chosen in SourcePath, for
-// DestinationPath. Yields 253 when no table was chosen, else ResultCode.
+// DestinationPath. Yields 253 when no table was chosen, 251 when the output
+// name would not fit into a path, else ResultCode.
 int SelectTable(Quilldex& program);
 
 }  // namespace quilldex

@@ -14,9 +14,9 @@ namespace {
 
 // Bytes copied from the record into the text.
 struct Move {
-  std::uint16_t from = 0;
-  std::uint16_t to = 0;
-  std::uint16_t count = 0;
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+  std::uint32_t count = 0;
 };
 
 // How fields appear in the text, worked out once per table: the text with
@@ -71,12 +71,12 @@ void AddMove(TextPlan& plan, std::size_t from, std::size_t count) {
   if (count == 0) {
     return;
   }
-  Move move{static_cast<std::uint16_t>(from), static_cast<std::uint16_t>(plan.blank_text.size()),
-            static_cast<std::uint16_t>(count)};
+  Move move{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(plan.blank_text.size()),
+            static_cast<std::uint32_t>(count)};
   if (!plan.moves.empty()) {
     Move& last = plan.moves.back();
     if (last.from + last.count == move.from && last.to + last.count == move.to) {
-      last.count = static_cast<std::uint16_t>(last.count + move.count);
+      last.count = static_cast<std::uint32_t>(last.count + move.count);
       return;
     }
   }
@@ -98,8 +98,8 @@ void AddDate(TextPlan& plan, std::size_t from, std::size_t width) {
       continue;
     }
     std::size_t count = std::min(part.count, width - part.stored_at);
-    plan.moves.push_back({static_cast<std::uint16_t>(from + part.stored_at),
-                          static_cast<std::uint16_t>(text_start + part.text_at), static_cast<std::uint16_t>(count)});
+    plan.moves.push_back({static_cast<std::uint32_t>(from + part.stored_at),
+                          static_cast<std::uint32_t>(text_start + part.text_at), static_cast<std::uint32_t>(count)});
   }
 }
 

@@ -5,9 +5,12 @@
 #   tmux_keys KEY...                  send keys (tmux send-keys names)
 #   tmux_wait_for TEXT [SECONDS]      wait until the pane shows TEXT
 #   tmux_screen                       print the pane's 25 rows
+#   tmux_screen_attributes            the same with the escape sequences of their attributes
+#   tmux_wait_for_attributes TEXT [SECONDS]   wait until those show TEXT
 #   tmux_expect TEXT                  fail unless the pane shows TEXT
 #   tmux_wait_exit [SECONDS]          wait for the program to end, print its exit code
 #   tmux_stop                         end the server (call it from an EXIT trap)
+#   tmux_use_work_directory           a new folder in $work; at exit the server ends and the folder goes
 # Each test gets a server of its own, so tests can run side by side.
 
 tmux_socket="e2e-$$-$RANDOM"
@@ -29,12 +32,21 @@ tmux_start_sized() {
     set-option -g status off \; set-option -g remain-on-exit on >/dev/null
 }
 
+tmux_use_work_directory() {
+  work=$(mktemp -d)
+  trap 'tmux_stop; rm -rf "$work"' EXIT
+}
+
 tmux_keys() {
   tmux -L "$tmux_socket" send-keys -t e2e "$@"
 }
 
 tmux_screen() {
   tmux -L "$tmux_socket" capture-pane -p -t e2e
+}
+
+tmux_screen_attributes() {
+  tmux -L "$tmux_socket" capture-pane -e -p -t e2e
 }
 
 # Runs a check every tenth of a second until it passes; after SECONDS it
@@ -59,6 +71,14 @@ tmux_shows() {
 
 tmux_wait_for() {
   tmux_poll "${2:-10}" "the screen to show: $1" tmux_shows "$1"
+}
+
+tmux_shows_attributes() {
+  tmux_screen_attributes | grep -qF -- "$1"
+}
+
+tmux_wait_for_attributes() {
+  tmux_poll "${2:-10}" "the screen's attributes to show: $(printf %q "$1")" tmux_shows_attributes "$1"
 }
 
 tmux_wait_exit() {

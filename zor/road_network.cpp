@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/dos_paths.h"
+#include "console/system_services.h"
 
 namespace zor {
 namespace {
@@ -125,38 +125,49 @@ void read_city_record(dos::TextStream& stream, RoadNetwork& network, int city) {
 // The DOS name of the installed network, reached through the drive whose
 // directory holds it; empty when no drive does. ZOR_DATA_DIRECTORY is
 // relative to the executable's directory, so any install prefix works.
-std::string installed_network_name(const dos::PlatformState& state) {
+std::filesystem::path installed_network_directory() {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::path program = fs::canonical("/proc/self/exe", error);
   if (error) {
+    return {};
+  }
+  return fs::weakly_canonical(program.parent_path() / ZOR_DATA_DIRECTORY, error);
+}
+
+std::string installed_network_name() {
+  const std::filesystem::path directory = installed_network_directory();
+  if (directory.empty()) {
     return "";
   }
-  fs::path directory = fs::weakly_canonical(program.parent_path() / ZOR_DATA_DIRECTORY, error);
-  for (const auto& [drive, root] : state.settings.drive_directories) {
-    fs::path below_root = directory.lexically_relative(fs::weakly_canonical(root, error));
-    if (below_root.empty() || *below_root.begin() == "..") {
-      continue;
-    }
-    std::vector<std::string> components;
-    for (const fs::path& component : below_root) {
-      if (component != ".") {
-        components.push_back(component.string());
-      }
-    }
-    return std::string(1, drive) + ":" + dos::dos_directory_of(root, components) + "\\ZOR.DAT";
-  }
-  return "";
+  const std::string folder = dos::dos_path_of_host_folder(directory.string());
+  return folder.empty() ? "" : folder + "\\ZOR.DAT";
+}
+
+bool current_directory_lacks_network() {
+  int result_code = 0;
+  dos::host_path_of("ZOR.DAT", result_code);
+  return result_code == dos::result::file_not_found;
 }
 
 // The current directory's network, or the installed one (read only) when
 // the current directory has none.
 dos::TextStreamHandle open_road_network() {
-  const dos::PlatformState& state = dos::platform();
-  bool missing =
-      dos::resolve_dos_path(state, "ZOR.DAT", dos::LastComponent::must_exist).result == dos::result::file_not_found;
-  std::string installed = missing ? installed_network_name(state) : "";
+  std::string installed = current_directory_lacks_network() ? installed_network_name() : "";
   return dos::open_text(installed.empty() ? "ZOR.DAT" : installed, "r");
+}
+
+// Where a user who started zor without its network finds one, for after
+// the screen has gone.
+std::string missing_network_notice() {
+  int result_code = 0;
+  const std::string here = dos::host_path_of(".", result_code);
+  const std::string installed = (installed_network_directory() / "ZOR.DAT").string();
+  return std::string("zor: no ZOR.DAT in ")
+      .append(here)
+      .append(", and none could be read at ")
+      .append(installed)
+      .append("; start zor in a folder that holds its road network, or from its source folder as ./run zor");
 }
 
 }  // namespace
@@ -171,6 +182,9 @@ void load_road_network(RoadNetwork& network) {
   dos::TextStreamHandle stream = open_road_network();
   if (!stream) {
     dos::console_print("File ZOR.DAT does not open \r\n");
+    if (current_directory_lacks_network()) {
+      dos::exit_program(file_error_exit_code, missing_network_notice());
+    }
     end_with_file_error();
   }
   if (!scan_item(*stream, network.real_city_count, city_count_range)) {

@@ -72,7 +72,7 @@ std::string printed_stream(const lasergraphy::ScreenSnapshot& screen) {
             stream += static_cast<char>(byte);
             return true;
           },
-      .close = [] {},
+      .close = [] { return true; },
   };
   lasergraphy::print_screen_handler(program, screen);
   return stream;
@@ -98,7 +98,7 @@ double seconds_to_print(const std::string& setting, const lasergraphy::ScreenSna
   const auto start = std::chrono::steady_clock::now();
   for (int repeat = 0; repeat < repeats; ++repeat) {
     lasergraphy::ResidentState program;
-    program.machine.printer.target = lasergraphy::printer_target_for({target});
+    program.machine.printer.target = lasergraphy::port_printer_for({target});
     lasergraphy::print_screen_handler(program, screen);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repeats;

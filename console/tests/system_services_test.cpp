@@ -234,6 +234,23 @@ TEST_F(DosFiles, FoldersAndReadOnlyFilesDoNotOpenAsFiles) {
   EXPECT_EQ(result, 0);
 }
 
+// A FIFO or a device under a data file's name is no file to read: the
+// open neither waits for a writer nor reads the device. A FIFO that nobody
+// reads does not hold a write open either.
+TEST_F(DosFiles, OnlyARegularFileOpensForReading) {
+  ASSERT_EQ(::mkfifo(folder_.host_path("ZOR.DAT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder_.host_path("KALMO.DAT"));
+  for (std::string_view name : {"ZOR.DAT", "KALMO.DAT"}) {
+    int result = -1;
+    EXPECT_FALSE(dos::open_text(name, "r", result)) << name;
+    EXPECT_EQ(result, 5) << name;
+  }
+  int result = -1;
+  EXPECT_FALSE(dos::open_text("ZOR.DAT", "w", result));
+  EXPECT_EQ(result, 5);
+  EXPECT_EQ(std::filesystem::status(folder_.host_path("ZOR.DAT")).type(), std::filesystem::file_type::fifo);
+}
+
 TEST_F(DosFiles, AWriteThatCannotCompleteIsDiskWriteError) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";

@@ -19,6 +19,14 @@ import route_measure  # noqa: E402
 from network_source import DATA_FOLDER, read_cities, read_roads, straight_line_miles  # noqa: E402
 
 SHIPPED_FILE = DATA_FOLDER / "ZOR.DAT"
+CAPITALS = frozenset(
+    "Montgomery, AL|Phoenix, AZ|Little Rock, AR|Sacramento, CA|Denver, CO|Hartford, CT|Dover, DE|Tallahassee, FL|"
+    "Atlanta, GA|Boise, ID|Springfield, IL|Indianapolis, IN|Des Moines, IA|Topeka, KS|Frankfort, KY|"
+    "Baton Rouge, LA|Augusta, ME|Annapolis, MD|Boston, MA|Lansing, MI|St. Paul, MN|Jackson, MS|"
+    "Jefferson City, MO|Helena, MT|Lincoln, NE|Carson City, NV|Concord, NH|Trenton, NJ|Santa Fe, NM|Albany, NY|"
+    "Raleigh, NC|Bismarck, ND|Columbus, OH|Oklahoma City, OK|Salem, OR|Harrisburg, PA|Providence, RI|"
+    "Columbia, SC|Pierre, SD|Nashville, TN|Austin, TX|Salt Lake City, UT|Montpelier, VT|Richmond, VA|"
+    "Olympia, WA|Charleston, WV|Madison, WI|Cheyenne, WY|Washington, DC".split("|"))
 
 
 class ShippedFileTest(unittest.TestCase):
@@ -30,6 +38,10 @@ class ShippedFileTest(unittest.TestCase):
     def test_the_shipped_file_passes(self):
         report = checker.check_zor_dat(SHIPPED_FILE.read_bytes(), read_cities())
         self.assertEqual(report.problems, [])
+
+    def test_every_capital_of_the_48_states_is_a_city(self):
+        names = {city.name for city in read_cities()}
+        self.assertEqual(sorted(CAPITALS - names), [])
 
     def test_real_cities_come_first_in_alphabetical_order(self):
         _, records, _ = checker.load_network(SHIPPED_FILE.read_bytes())
@@ -84,11 +96,19 @@ def straight(first: str, second: str) -> float:
 class FaultTest(unittest.TestCase):
     """Each fault put into the shipped network must be reported."""
 
+    # All 234 records of the shipped file are real cities; the faults of the
+    # placeholders are put into a network without these two, which ends in two
+    # placeholder records.
+    LEFT_OUT = frozenset({"Virginia Beach, VA", "Pierre, SD"})
+
     @classmethod
     def setUpClass(cls):
         cls.cities = read_cities()
         cls.records = maker.build_records(cls.cities, read_roads())
         cls.shipped = SHIPPED_FILE.read_bytes()
+        cls.fewer_cities = [city for city in cls.cities if city.name not in cls.LEFT_OUT]
+        cls.records_with_placeholders = maker.build_records(
+            cls.fewer_cities, [road for road in read_roads() if not {road.from_city, road.to_city} & cls.LEFT_OUT])
 
     def number_of(self, records, name):
         return next(number for number, record in enumerate(records, start=1) if record.name == name)
@@ -129,30 +149,41 @@ class FaultTest(unittest.TestCase):
                 self.assert_reported(self.problems(raw), fragment)
 
     def test_faults_in_the_network(self):
+        # Virginia Beach has one road, to Norfolk.
         cases = [
-            (lambda r: self.set_road(r, "Bangor, ME", "Portland, ME", 131), "but its other city lists"),
-            (lambda r: self.set_road(r, "Bangor, ME", "Portland, ME"), "is missing from the record"),
-            (lambda r: self.set_leg(r, "Bangor, ME", "Portland, ME", 100), "less than the straight line"),
-            (lambda r: self.set_leg(r, "Bangor, ME", "Portland, ME", 1300), "more than any real road"),
-            (lambda r: self.set_leg(r, "Bangor, ME", "Portland, ME"), "cannot be reached"),
-            (lambda r: self.set_leg(r, "Bangor, ME", "Portland, ME", 9999), "is not below 9999"),
+            (lambda r: self.set_road(r, "Virginia Beach, VA", "Norfolk, VA", 19), "but its other city lists"),
+            (lambda r: self.set_road(r, "Virginia Beach, VA", "Norfolk, VA"), "is missing from the record"),
+            (lambda r: self.set_leg(r, "Virginia Beach, VA", "Norfolk, VA", 10), "less than the straight line"),
+            (lambda r: self.set_leg(r, "Virginia Beach, VA", "Norfolk, VA", 300), "more than any real road"),
+            (lambda r: self.set_leg(r, "Virginia Beach, VA", "Norfolk, VA"), "cannot be reached"),
+            (lambda r: self.set_leg(r, "Virginia Beach, VA", "Norfolk, VA", 9999), "is not below 9999"),
             (lambda r: self.set_leg(r, "Dallas, TX", "Bangor, ME", 1900, road=-1), "more than 7"),
-            (lambda r: self.set_leg(r, "Bangor, ME", maker.PLACEHOLDER_NAME, 5, road=1), "has roads"),
             (lambda r: setattr(r[self.number_of(r, "Portland, OR") - 1], "name", "Portland, ME"),
              'given to 2 real cities'),
             (lambda r: setattr(r[self.number_of(r, "Providence, RI") - 1], "name", "Providence, MA"),
              "no real city lies in RI"),
             (lambda r: setattr(r[self.number_of(r, "Bangor, ME") - 1], "name", "B" * 45 + ", ME"),
              "loses its line feed"),
-            (lambda r: setattr(r[-1], "name", "(spare)"), "named in 2 ways"),
             (lambda r: self.set_leg(r, "Price, UT", "Rock Springs, WY"), "Rock Springs, WY runs 2.6"),
             (lambda r: self.set_leg(r, "Gary, IN", "Grand Rapids, MI"), "more than 10% off the real road"),
         ]
+        self.assert_changes_reported(self.records, len(self.cities), cases)
+
+    def test_faults_in_the_placeholders(self):
+        self.assertEqual(self.problems(maker.render_zor_dat(len(self.fewer_cities), self.records_with_placeholders)),
+                         [])
+        cases = [
+            (lambda r: self.set_leg(r, "Bangor, ME", maker.PLACEHOLDER_NAME, 5, road=1), "has roads"),
+            (lambda r: setattr(r[-1], "name", "(spare)"), "named in 2 ways"),
+        ]
+        self.assert_changes_reported(self.records_with_placeholders, len(self.fewer_cities), cases)
+
+    def assert_changes_reported(self, shipped_records, real_city_count, cases):
         for change, fragment in cases:
             with self.subTest(fragment=fragment):
-                records = copy.deepcopy(self.records)
+                records = copy.deepcopy(shipped_records)
                 change(records)
-                raw = maker.render_zor_dat(len(self.cities), records)
+                raw = maker.render_zor_dat(real_city_count, records)
                 self.assert_reported(self.problems(raw), fragment)
 
     def test_too_few_real_cities(self):

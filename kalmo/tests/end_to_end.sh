@@ -61,7 +61,11 @@ tmux_keys 2
 tmux_wait_for "<C> Prog Name"
 tmux_keys c
 tmux_wait_for "Enter your new Name"
-type_line "Greeting"
+# An Esc typed into the name is not kept in it.
+tmux_keys -l "Greet"
+tmux_keys Escape
+sleep 0.3
+type_line "ing"
 type_line "echo hello from kalmo > greeting.txt"
 for line in 2 3 4 5 6 7 8 9; do
   tmux_wait_for "Enter your new Line$line"
@@ -72,6 +76,7 @@ tmux_keys 7
 tmux_wait_for "<7> Exit to DOS"
 tmux_wait_for "<C> Greeting"
 [ "$(sed -n 282p "$work/KALMO.DAT")" = $'Greeting\r' ] || fail "the saved KALMO.DAT lacks the new name"
+! grep -q $'\e' "$work/KALMO.DAT" || fail "the saved KALMO.DAT holds an Esc"
 [ "$(wc -l < "$work/KALMO.DAT")" = 1041 ] || fail "the saved KALMO.DAT is not 1,041 lines"
 
 # The page chosen in the editor is still shown: "c" launches the new entry.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "kalmo/menu_pages.h"
 
@@ -42,6 +43,17 @@ std::vector<std::string> numbered_menu_lines() {
     lines.push_back("Name " + std::to_string(entry));
     for (int line = 1; line <= 9; ++line) {
       lines.push_back("cmd " + std::to_string(entry) + "." + std::to_string(line));
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> short_menu_lines() {
+  std::vector<std::string> lines = {"Short menu"};
+  for (const auto& [name, command] : {std::pair{"First", "first "}, std::pair{"Second", "second "}}) {
+    lines.push_back(name);
+    for (int line = 1; line <= 9; ++line) {
+      lines.push_back(command + std::to_string(line));
     }
   }
   return lines;

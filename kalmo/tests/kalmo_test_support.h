@@ -34,6 +34,11 @@ std::string batch_text_of(const std::vector<std::string>& menu_lines, int entry)
 // its command lines are "cmd k.1" to "cmd k.9".
 std::vector<std::string> numbered_menu_lines();
 
+// A menu file written by hand with only what its user needs: the title
+// "Short menu" and two entries, "First" ("first 1" to "first 9") and
+// "Second" ("second 1" to "second 9"); 21 lines.
+std::vector<std::string> short_menu_lines();
+
 // Runs the menu program with the keys typed at once, over `files`: by
 // default the numbered menu as "KALMO.DAT".
 test_support::ProgramRun run_kalmo(const std::string& keys,

@@ -102,6 +102,33 @@ TEST_F(MenuEditor, EnterAtEveryPromptGivesTenEmptyFields) {
   EXPECT_EQ(read_file("PROGRAM.BAT"), dos_text(std::vector<std::string>(9, "")));
 }
 
+// An edit of the last entry of a hand-written two-entry menu is saved on
+// its own line and comes back there, as page 4 "Z", after a restart.
+TEST_F(MenuEditor, AnEditOfAShortMenuIsSavedAndReloadedOnItsOwnEntry) {
+  const std::vector<std::string> short_lines = short_menu_lines();
+  write_file("KALMO.DAT", dos_text(short_lines));
+  console->type("04z" + typed_entry("Last", "last ") + "7");
+  run_menu();
+  std::vector<std::string> saved = short_lines;
+  saved.resize(menu_file_lines);
+  saved = with_entry(saved, 103, "Last", "last ");
+  EXPECT_EQ(read_file("KALMO.DAT"), dos_text(saved));
+
+  restart_console();
+  console->type("c");
+  run_menu();
+  EXPECT_EQ(read_file("PROGRAM.BAT"), dos_text(std::vector<std::string>(9, "")));
+
+  restart_console();
+  console->type("4");
+  run_menu();
+  EXPECT_EQ(row(16), " <M>" + std::string(37, ' ') + "<Z> Last");
+  restart_console();
+  console->type("4z");
+  EXPECT_EQ(run_menu().exit_code, 0);
+  EXPECT_EQ(read_file("PROGRAM.BAT"), dos_text(entry_lines("last ")));
+}
+
 TEST_F(MenuEditor, ATypedLineLongerThanAFieldHoldsIsCut) {
   const std::string long_line(100, 'x');
   console->type("0*" + long_line + "\r" + "a" + typed_entry(long_line, long_line) + "7");
@@ -244,6 +271,19 @@ TEST_F(MenuEditor, ASaveThatFailsEndsTheProgramAndKeepsTheMenu) {
   EXPECT_EQ(read_file("KALMO.DAT"), dos_text(lines));
 }
 
+// Esc typed into a line (say, to give up the line, as on other systems)
+// reaches neither the menu file nor the batch file.
+TEST_F(MenuEditor, EscTypedIntoALineIsNotStored) {
+  console->type("0a" + typed_entry("Na\x1bme", "echo \x1b[2J ") + "7a");
+  EXPECT_EQ(run_menu().exit_code, 0);
+
+  const std::string menu = read_file("KALMO.DAT");
+  const std::string batch = read_file("PROGRAM.BAT");
+  EXPECT_EQ(menu.find('\x1b'), std::string::npos);
+  EXPECT_EQ(menu, dos_text(with_entry(lines, 0, "Name", "echo [2J ")));
+  EXPECT_EQ(batch, dos_text(entry_lines("echo [2J ")));
+}
+
 // Ctrl-Z inside a line and a whole line of Ctrl-Z (the end of input at that
 // prompt): neither may reach the file, where Ctrl-Z would end the menu.
 TEST_F(MenuEditor, ControlZTypedIntoAnEntryNeverReachesTheFile) {
@@ -295,6 +335,11 @@ TEST(KalmoTypedLine, KeepsAtMost68StorableCharactersAndTheEndOfInputAsAnEmptyLin
                    9),
        "abcde\n"},
       {std::string(30, '\x1a') + std::string(70, 'z'), std::string(68, 'z') + "\n"},
+      // Nor any other control character; the code page's letters are kept.
+      {std::string("\x1b[1mb\x01o\tl\x7f"
+                   "d\x1f"),
+       "[1mbold\n"},
+      {std::string("\x84\x94\xb3\xff"), "\x84\x94\xb3\xff\n"},
   };
   for (const Case& one : cases) {
     kalmo::TextField field;

@@ -97,8 +97,9 @@ TEST_F(MenuFile, LinesOf68And69CharactersSitOnEitherSideOfTheSplit) {
   EXPECT_EQ(first.command_line(3).text(), "line2 \n");
 }
 
-TEST_F(MenuFile, AShortFileLoadsWithEmptyFieldsForWhatIsMissing) {
-  write_file("KALMO.DAT", "Short menu\r\nFirst\r\ngo first\r\n");
+TEST_F(MenuFile, AShortFileLoadsWithEmptyLinesForWhatIsMissingAndSavesThemAll) {
+  const std::vector<std::string> short_lines = short_menu_lines();
+  write_file("KALMO.DAT", dos_text(short_lines));
   kalmo::KalmoState state;
   dos::ProgramEnd end = console->run([&] {
     kalmo::load_menu_file(state);
@@ -107,21 +108,85 @@ TEST_F(MenuFile, AShortFileLoadsWithEmptyFieldsForWhatIsMissing) {
 
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(state.menu_title.text(), "Short menu\n");
-  EXPECT_EQ(state.menu_entries[0]->name().text(), "First\n");
-  EXPECT_EQ(state.menu_entries[0]->command_line(1).text(), "go first\n");
-  EXPECT_EQ(state.menu_entries[0]->command_line(2).text(), "");
-  EXPECT_EQ(state.menu_entries[103]->name().text(), "");
-  EXPECT_EQ(read_file("KALMO.DAT"), "Short menu\r\nFirst\r\ngo first\r\n");
+  EXPECT_EQ(state.menu_entries[1]->name().text(), "Second\n");
+  EXPECT_EQ(state.menu_entries[1]->command_line(9).text(), "second 9\n");
+  EXPECT_EQ(state.menu_entries[2]->name().text(), "\n");
+  EXPECT_EQ(state.menu_entries[103]->command_line(9).text(), "\n");
+  std::vector<std::string> saved = short_lines;
+  saved.resize(menu_file_lines);
+  EXPECT_EQ(read_file("KALMO.DAT"), dos_text(saved));
 }
 
-TEST_F(MenuFile, AnEmptyFileLoadsAsAnEmptyMenu) {
+TEST_F(MenuFile, AnEmptyFileLoadsAsAMenuOfEmptyLines) {
   write_file("KALMO.DAT", "");
   kalmo::KalmoState state;
   dos::ProgramEnd end = console->run([&] { kalmo::load_menu_file(state); });
 
   EXPECT_EQ(end.exit_code, 0);
-  EXPECT_EQ(state.menu_title.text(), "");
-  EXPECT_EQ(state.menu_entries[0]->name().text(), "");
+  EXPECT_EQ(state.menu_title.text(), "\n");
+  EXPECT_EQ(state.menu_entries[0]->name().text(), "\n");
+}
+
+// The last line of a file may lack its line end; it ends in an LF all the
+// same, unless it fills its field, where it is split as any long line is.
+TEST_F(MenuFile, ALastLineWithoutItsLineEndGetsOne) {
+  struct Case {
+    std::string last_line;
+    std::string name;
+    std::string command_line_1;
+  };
+  const Case cases[] = {
+      {"no line end", "no line end\n", "\n"},
+      {std::string(68, 'a'), std::string(68, 'a') + "\n", "\n"},
+      {std::string(69, 'b'), std::string(69, 'b'), "\n"},
+      {std::string(70, 'c'), std::string(69, 'c'), "c\n"},
+  };
+  for (const Case& one : cases) {
+    restart_console();
+    write_file("KALMO.DAT", "Title\r\n" + one.last_line);
+    kalmo::KalmoState state;
+    console->run([&] { kalmo::load_menu_file(state); });
+    EXPECT_EQ(state.menu_entries[0]->name().text(), one.name) << one.last_line;
+    EXPECT_EQ(state.menu_entries[0]->command_line(1).text(), one.command_line_1) << one.last_line;
+    EXPECT_EQ(state.menu_entries[0]->command_line(2).text(), "\n") << one.last_line;
+  }
+}
+
+// A zero byte ends a field's text: the field then ends its line there, so
+// that a save and a new start find every entry where it was.
+TEST_F(MenuFile, AZeroByteEndsTheLineOfItsField) {
+  struct Case {
+    std::string name_line;
+    std::string name;
+    std::string command_line_1;
+  };
+  const Case cases[] = {
+      {std::string("Na\0me", 5), "Na\n", "cmd 0.1\n"},
+      {std::string("\0", 1), "\n", "cmd 0.1\n"},
+      {"ab" + std::string(1, '\0') + std::string(70, 'c'), "ab\n", "cccc\n"},
+  };
+  for (const Case& one : cases) {
+    restart_console();
+    std::vector<std::string> lines = numbered_menu_lines();
+    lines[1] = one.name_line;
+    write_file("KALMO.DAT", dos_text(lines));
+    kalmo::KalmoState state;
+    console->run([&] {
+      kalmo::load_menu_file(state);
+      kalmo::save_menu_file(state);
+    });
+    EXPECT_EQ(state.menu_entries[0]->name().text(), one.name);
+    EXPECT_EQ(state.menu_entries[0]->command_line(1).text(), one.command_line_1);
+
+    kalmo::KalmoState reloaded;
+    console->run([&] { kalmo::load_menu_file(reloaded); });
+    for (int entry = 0; entry < kalmo::menu_entry_count; ++entry) {
+      for (int field = 0; field < kalmo::entry_field_count; ++field) {
+        ASSERT_EQ(reloaded.menu_entries[entry]->fields[field].text(), state.menu_entries[entry]->fields[field].text())
+            << "entry " << entry << " field " << field;
+      }
+    }
+  }
 }
 
 TEST_F(MenuFile, LinesAfterThe1041stAreIgnoredAndLeftOutOfTheNextSave) {
@@ -167,8 +232,8 @@ TEST_F(MenuFile, BareLineFeedsAndStrayCarriageReturnsAreReadAsDosTextIs) {
 
   EXPECT_EQ(state.menu_title.text(), "Title\n");
   EXPECT_EQ(state.menu_entries[0]->name().text(), "Name\n");
-  EXPECT_EQ(state.menu_entries[0]->command_line(1).text(), "line");
-  EXPECT_EQ(state.menu_entries[0]->command_line(2).text(), "");
+  EXPECT_EQ(state.menu_entries[0]->command_line(1).text(), "line\n");
+  EXPECT_EQ(state.menu_entries[0]->command_line(2).text(), "\n");
 }
 
 TEST_F(MenuFile, AFileThatCannotBeCreatedEndsTheProgram) {

@@ -90,6 +90,26 @@ TEST_F(MenuPages, TheDefaultEntryWritesItsNineLines) {
             dos_text({"START ", "line2 ", "line3 ", "line4 ", "line5 ", "line6 ", "line7 ", "line8 ", "line9 "}));
 }
 
+// A menu file written by hand with only two entries: every letter stays on
+// its own row, and an entry the file does not reach launches nine empty lines.
+TEST_F(MenuPages, AShortMenuKeepsEveryLetterOnItsRowAndAnEmptyEntryWritesNineLines) {
+  write_file("KALMO.DAT", dos_text(short_menu_lines()));
+  console->type("c");
+  EXPECT_EQ(run_menu().exit_code, 0);
+  EXPECT_EQ(read_file("PROGRAM.BAT"), dos_text(std::vector<std::string>(9, "")));
+
+  restart_console();
+  run_menu();
+  EXPECT_EQ(row(1), std::string(20, ' ') + "Disk # Short menu");
+  EXPECT_EQ(row(4), columns("<A> First", "<N>"));
+  EXPECT_EQ(row(5), columns("<B> Second", "<O>"));
+  for (int row_on_page = 2; row_on_page < 13; ++row_on_page) {
+    const std::string left_letter(1, static_cast<char>('A' + row_on_page));
+    const std::string right_letter(1, static_cast<char>('N' + row_on_page));
+    EXPECT_EQ(row(4 + row_on_page), columns("<" + left_letter + ">", "<" + right_letter + ">"));
+  }
+}
+
 TEST_F(MenuPages, KeysWithoutMeaningShowThePageAgain) {
   for (const char* key : {"5", "8", "9", "#", "!", " ", "\r", "\x1b"}) {
     restart_console();

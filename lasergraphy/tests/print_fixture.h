@@ -23,8 +23,8 @@ struct PrinterRecord {
   int closes = 0;
 };
 
-inline PrinterTarget collecting_target(PrinterRecord& record) {
-  return PrinterTarget{
+inline PortPrinter collecting_printer(PrinterRecord& record) {
+  return PortPrinter{
       .open =
           [&record] {
             ++record.opens;
@@ -35,7 +35,11 @@ inline PrinterTarget collecting_target(PrinterRecord& record) {
             record.bytes.push_back(value);
             return true;
           },
-      .close = [&record] { ++record.closes; },
+      .close =
+          [&record] {
+            ++record.closes;
+            return true;
+          },
   };
 }
 
@@ -86,7 +90,7 @@ inline std::string as_text(const std::vector<std::uint8_t>& bytes) { return std:
 
 class PrintTest : public ::testing::Test {
  protected:
-  void SetUp() override { program.machine.printer.target = collecting_target(printer); }
+  void SetUp() override { program.machine.printer.target = collecting_printer(printer); }
 
   // Runs the handler on the snapshot and gives what reached the printer.
   std::string print(const ScreenSnapshot& screen) {

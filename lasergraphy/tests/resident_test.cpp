@@ -69,7 +69,7 @@ TEST_F(ResidentTest, WriteFailureDropsTheRestOfThePrint) {
   EXPECT_EQ(bytes_offered, 100) << "nothing is offered once the error line is low";
   EXPECT_EQ(printer.closes, 1);
   printer.bytes.clear();
-  program.machine.printer.target = collecting_target(printer);
+  program.machine.printer.target = collecting_printer(printer);
   EXPECT_EQ(print(screen).size(), 2051u) << "the next print starts afresh";
 }
 

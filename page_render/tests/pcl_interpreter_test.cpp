@@ -64,6 +64,15 @@ TEST(PclTextTest, ControlCodesMoveTheCursorAndPrintNothing) {
   EXPECT_EQ(page.glyphs[3].x, left_edge + 8 * ten_pitch_column);
 }
 
+// A column width of 0 (an empty HMI) leaves no tab stop to go to.
+TEST(PclTextTest, TabWithoutAColumnWidthStaysWhereItIs) {
+  const Printed printed("\x1b&kh\ta\x1b&k0S\tb");
+  const Page& page = printed.page();
+  ASSERT_EQ(characters(page), U"ab");
+  EXPECT_EQ(page.glyphs[0].x, left_edge);
+  EXPECT_EQ(page.glyphs[1].x, left_edge + 8 * ten_pitch_column);
+}
+
 TEST(PclTextTest, CompressedPitchNarrowsTheCellsUntilNormalPitch) {
   const Printed printed("\x1b&k2Sab\x1b&k0Sc");
   const Page& page = printed.page();

@@ -60,7 +60,7 @@ class PrinterTargetTest : public ::testing::Test {
   // Prints the screen as the resident copy does, to the printer named.
   void print_screen(const std::string& setting, const ScreenSnapshot& screen) {
     lasergraphy::ResidentState program;
-    program.machine.printer.target = lasergraphy::printer_target_for({target_of(setting)});
+    program.machine.printer.target = lasergraphy::port_printer_for({target_of(setting)});
     lasergraphy::print_screen_handler(program, screen);
   }
   TemporaryDirectory folder;
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, PrintedWidthTest,
 TEST_F(PrinterTargetTest, GraphicsScreenPrintedToPngIsTheRenderersOwnPage) {
   lasergraphy::testing::PrinterRecord collected;
   lasergraphy::ResidentState program;
-  program.machine.printer.target = lasergraphy::testing::collecting_target(collected);
+  program.machine.printer.target = lasergraphy::testing::collecting_printer(collected);
   ScreenSnapshot screen = screen_in_mode(6);
   for (int row = 0; row < 100; ++row) {
     screen.text_memory[0x8000 + row * 80 + row % 80] = 0xF0;

@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "page_render/page_renderer.h"
 #include "tests/support/temporary_directory.h"
 
 namespace print_path {
@@ -95,6 +96,32 @@ TEST_F(PrinterConnectionTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   EXPECT_FALSE(print_job(link, "secret screen\f"));
   EXPECT_FALSE(folder.exists("victim"));
   ASSERT_EQ(take_printer_messages().size(), 1u);
+}
+
+// Nobody reads the FIFO: the job fails within the deadline, in the program
+// as in the resident, and a pages printer does not even open it.
+TEST_F(PrinterConnectionTest, AFifoWithoutAReaderNeverHoldsTheJob) {
+  ASSERT_EQ(::mkfifo(folder.host_path("printer.fifo").c_str(), 0600), 0);
+  for (const std::string& setting : {folder.host_path("printer.fifo"), "pdf:" + folder.host_path("printer.fifo")}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(print_job(setting, "page\f", 300ms)) << setting;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << setting;
+    EXPECT_EQ(take_printer_messages().size(), 1u) << setting;
+  }
+  page_render::release_font_caches();  // the pdf: job found its font
+}
+
+// A reader that comes within the deadline gets the job.
+TEST_F(PrinterConnectionTest, AFifoWhoseReaderComesInTimeGetsTheJob) {
+  ASSERT_EQ(::mkfifo(folder.host_path("printer.fifo").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(100ms);
+    received = folder.read("printer.fifo");
+  });
+  EXPECT_TRUE(print_job(folder.host_path("printer.fifo"), "page\f", 2000ms));
+  reader.join();
+  EXPECT_EQ(received, "page\f");
 }
 
 TEST_F(PrinterConnectionTest, CommandGetsTheJobAndItsMessagesAreKeptOffTheScreen) {

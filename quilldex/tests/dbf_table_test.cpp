@@ -168,13 +168,15 @@ TEST_F(DbfTableFile, NameWithADotAnywhereIsOpenedUnchanged) {
   EXPECT_EQ(DetailLine(), "Failure to open D:\\DATA.OLD\\SALES [OpenDbf]");
 }
 
-TEST_F(DbfTableFile, ReadOnlyTableCannotBeOpened) {
-  directory_.write("T.DBF", DbaseIIITable(person_fields, {}));
+// The table is only read, so a table the user may not change converts.
+TEST_F(DbfTableFile, ReadOnlyTableOpensForReading) {
+  directory_.write("T.DBF", DbaseIIITable(person_fields, {PersonRecord(' ', "BAKER")}));
   std::filesystem::permissions(directory_.host_path("T.DBF"), std::filesystem::perms::owner_read);
   table_.Name = "D:\\T.DBF";
   dos::ProgramEnd end = console_.run([this] { quilldex::OpenDbf(table_, error_); });
-  EXPECT_EQ(end.exit_code, 5);
-  EXPECT_EQ(DetailLine(), "Failure to open D:\\T.DBF [OpenDbf]");
+  ASSERT_EQ(end.exit_code, 0);
+  ASSERT_EQ(Fetch(1).exit_code, 0);
+  EXPECT_EQ(RecordText(), PersonRecord(' ', "BAKER"));
 }
 
 struct RejectedCase {
@@ -214,15 +216,162 @@ const RejectedCase rejected_cases[] = {
     {"FiveBytes", valid.substr(0, 5), 210, not_a_table},
     {"HeaderCutShort", valid.substr(0, 100), 210, not_a_table},
     {"ShortDbaseIIHeader", DbaseIITable(person_fields, {}).substr(0, 300), 210, not_a_table},
-    {"HundredAndTwentyNineFields", DbaseIIITable(ManyFields(129), {}), 210, not_a_table},
     {"NoEndMark", WithoutEndMark(), 210, not_a_table},
     {"FieldsWiderThanTheRecord", WithByte(valid, 10, 20), 210, not_a_table},
     {"HeaderLengthBelowTheDescriptors", WithByte(WithByte(valid, 8, 20), 9, 0), 210, not_a_table},
-    {"TypeF", DbaseIIITable({{"NAME", 'C', 5, 0}, {"PRICE", 'F', 8, 2}}, {}), 211,
-     "Field: PRICE [F] in D:\\T.DBF is not a valid field type."},
+    {"TypeB", DbaseIIITable({{"NAME", 'C', 5, 0}, {"PRICE", 'B', 8, 2}}, {}), 211,
+     "Field: PRICE [B] in D:\\T.DBF is not a valid field type."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Headers, RejectedTable, ::testing::ValuesIn(rejected_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A refused file gets the report on the screen and, once the program has
+// ended, a line that says what the file is and what quilldex converts.
+struct RefusalCase {
+  const char* name;
+  std::string bytes;
+  int code;
+  std::string notice;
+};
+
+void PrintTo(const RefusalCase& refusal, std::ostream* stream) { *stream << refusal.name; }
+
+class RefusedFile : public DbfTableFile, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedFile, IsNamedAfterTheProgramEnds) {
+  dos::ProgramEnd end = Open(GetParam().bytes);
+  EXPECT_EQ(end.exit_code, GetParam().code);
+  EXPECT_EQ(console_.row_text(2).substr(0, 15), "Program halted.");
+  EXPECT_EQ(end.notice, GetParam().notice);
+}
+
+const std::string tables_converted = "; quilldex converts dBASE III and dBASE II tables";
+
+const RefusalCase refusal_cases[] = {
+    {"VisualFoxPro", WithByte(valid, 0, 0x30), 210,
+     "D:\\T.DBF: a Visual FoxPro table (version byte 0x30)" + tables_converted},
+    {"FoxProWithMemo", WithByte(valid, 0, static_cast<char>(0xF5)), 210,
+     "D:\\T.DBF: a FoxPro table with memo fields (version byte 0xF5)" + tables_converted},
+    {"Dbase7", WithByte(valid, 0, 0x04), 210, "D:\\T.DBF: a dBASE 7 table (version byte 0x04)" + tables_converted},
+    {"DbaseIVWithMemo", WithByte(valid, 0, static_cast<char>(0x8B)), 210,
+     "D:\\T.DBF: a dBASE IV table with memo fields (version byte 0x8B)" + tables_converted},
+    {"UnknownVersion", WithByte(valid, 0, 'A'), 210,
+     "D:\\T.DBF: not a dBASE table (version byte 0x41)" + tables_converted},
+    {"EmptyFile", "", 210, "D:\\T.DBF: an empty file" + tables_converted},
+    {"HeaderCutShort", valid.substr(0, 100), 210,
+     "D:\\T.DBF: a dBASE III table whose header (129 bytes) is longer than the file (100 bytes)" + tables_converted},
+    {"NoEndMark", WithoutEndMark(), 210,
+     "D:\\T.DBF: a dBASE III table whose field list has no end within its header" + tables_converted},
+    {"FieldsWiderThanTheRecord", WithByte(valid, 10, 20), 210,
+     "D:\\T.DBF: a dBASE III table whose fields (24 bytes with the deletion flag) are longer than its records (20 "
+     "bytes)" +
+         tables_converted},
+    {"FieldOfTypeB", DbaseIIITable({{"NAME", 'C', 5, 0}, {"PRICE", 'B', 8, 0}}, {}), 211,
+     "D:\\T.DBF: a dBASE III table with the field PRICE of type B; quilldex converts fields of type C, D, F, L, M "
+     "and N"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedFile, ::testing::ValuesIn(refusal_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DbfTableFile, OtherFailuresNameNoKind) {
+  dos::ProgramEnd end = Open(valid, "D:\\MISSING.DBF");
+  EXPECT_EQ(end.exit_code, 2);
+  EXPECT_EQ(end.notice, "");
+}
+
+// F (float) fields store right-aligned digits as N fields do.
+TEST_F(DbfTableFile, FloatFieldOpensAsAField) {
+  ASSERT_EQ(Open(DbaseIIITable({{"NAME", 'C', 5, 0}, {"AREA", 'F', 12, 4}}, {" ABCDE    12.3456"})).exit_code, 0);
+  ASSERT_EQ(table_.FieldCount, 2);
+  EXPECT_EQ(quilldex::FieldList(table_)[1].FieldType, 'F');
+  EXPECT_EQ(quilldex::FieldList(table_)[1].Width, 12);
+  EXPECT_EQ(quilldex::FieldList(table_)[1].Offset, 6);
+}
+
+// Past 128 fields the header is read on as far as its length says, while
+// memory has room for it.
+struct ManyFieldsCase {
+  int field_count;
+  std::size_t memory_bytes;
+  int exit_code;
+};
+
+class ManyFieldsTable : public ::testing::TestWithParam<ManyFieldsCase> {};
+
+TEST_P(ManyFieldsTable, OpensWhenMemoryHoldsItsHeader) {
+  TemporaryDirectory directory;
+  directory.write("T.DBF", DbaseIIITable(ManyFields(GetParam().field_count), {}));
+  dos::PlatformSettings settings = SettingsIn(directory);
+  settings.memory_bytes = GetParam().memory_bytes;
+  dos::HeadlessConsole console(settings);
+  quilldex::DbfTable table;
+  quilldex::FatalError error;
+  table.Name = "D:\\T.DBF";
+  dos::ProgramEnd end = console.run([&] { quilldex::OpenDbf(table, error); });
+  ASSERT_EQ(end.exit_code, GetParam().exit_code);
+  if (end.exit_code != 0) {
+    EXPECT_NE(console.screen_text().find("Not enough memory to open D:\\T.DBF\n"), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(table.FieldCount, GetParam().field_count);
+  EXPECT_EQ(table.HeaderLength, 32 + 32 * GetParam().field_count + 1);
+  EXPECT_EQ(quilldex::FieldList(table).back().Offset, GetParam().field_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ManyFieldsTable,
+                         ::testing::Values(ManyFieldsCase{129, 560 * 1024, 0}, ManyFieldsCase{282, 560 * 1024, 0},
+                                           ManyFieldsCase{2046, 560 * 1024, 0},
+                                           ManyFieldsCase{282, 9000, quilldex::insufficient_memory}));
+
+// A Clipper or Harbour table keeps a character field's width above 255 in
+// two bytes, the decimals byte being the high one: NAME C(4), then TEXT
+// with the width byte and decimals byte given, in records of
+// `record_length` bytes.
+std::string TableWithText(int width_byte, int decimals_byte, int record_length) {
+  std::string bytes = DbaseIIITable({{"CODE", 'N', 4, 0}, {"TEXT", 'C', width_byte, decimals_byte}}, {});
+  bytes[10] = static_cast<char>(record_length & 0xFF);
+  bytes[11] = static_cast<char>(record_length >> 8);
+  return bytes;
+}
+
+struct WidthCase {
+  const char* name;
+  std::string bytes;
+  int exit_code;
+  int text_width;
+  int text_decimals;
+};
+
+void PrintTo(const WidthCase& width, std::ostream* stream) { *stream << width.name; }
+
+class CharacterWidth : public DbfTableFile, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(CharacterWidth, IsReadInTheBytesThatAddUpToTheRecord) {
+  dos::ProgramEnd end = Open(GetParam().bytes);
+  ASSERT_EQ(end.exit_code, GetParam().exit_code);
+  if (end.exit_code != 0) {
+    EXPECT_EQ(end.notice,
+              "D:\\T.DBF: a table whose character field widths add up to its record length (100 "
+              "bytes) neither as one byte nor as two" +
+                  tables_converted);
+    return;
+  }
+  ASSERT_EQ(table_.FieldCount, 2);
+  EXPECT_EQ(quilldex::FieldList(table_)[1].Width, GetParam().text_width);
+  EXPECT_EQ(quilldex::FieldList(table_)[1].Decimals, GetParam().text_decimals);
+  EXPECT_EQ(quilldex::FieldList(table_)[1].Offset, 5);
+}
+
+const WidthCase width_cases[] = {
+    {"TwoBytesAddUp", TableWithText(0x2C, 0x01, 1 + 4 + 300), 0, 300, 0},
+    {"OneByteAddsUp", TableWithText(10, 2, 1 + 4 + 10), 0, 10, 2},
+    {"NeitherAddsUp", TableWithText(0x2C, 0x01, 100), 210, 0, 0},
+    {"ZeroDecimalsAsToday", TableWithText(10, 0, 40), 0, 10, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, CharacterWidth, ::testing::ValuesIn(width_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DbfTableFile, RejectionReportsTheCodeWithItsText) {

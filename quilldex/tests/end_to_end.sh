@@ -10,18 +10,12 @@ quilldex=$1
 source "$2"
 tables=$3
 
-work=$(mktemp -d)
-cleanup() {
-  tmux_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tmux_use_work_directory
 
 mkdir -p "$work/IN" "$work/OUT"
 cp "$tables/CITIES.DBF" "$tables/PEOPLE.DBF" "$tables/PEOPLE.DBT" "$work/IN/"
 
 tmux_start "$work" env DOS_DRIVE_D="$work" DOS_POLL_US=10 "$quilldex"
-trap cleanup EXIT
 tmux_wait_for "HIT ESCAPE TO EXIT"
 tmux_keys x
 tmux_wait_for "HIT ESCAPE TO EXIT"

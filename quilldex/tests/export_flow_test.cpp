@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "console/console.h"
 #include "quilldex/error_display.h"
@@ -167,6 +169,126 @@ TEST_F(Quilldex, ReadOnlyOutputFileIsRefusedAndKept) {
   EXPECT_EQ(
       std::filesystem::status(directory_.host_path("PEOPLE.PRN")).permissions() & std::filesystem::perms::owner_write,
       std::filesystem::perms::none);
+}
+
+// The output file is made only once the table has opened, so a refused
+// table leaves an earlier output of its name as it was, and makes none.
+struct RefusedTableCase {
+  const char* name;
+  std::string table;
+  std::optional<std::string> earlier_output;
+  int exit_code;
+  std::string notice;
+};
+
+void PrintTo(const RefusedTableCase& refused, std::ostream* stream) { *stream << refused.name; }
+
+class RefusedTableOutput : public Quilldex, public ::testing::WithParamInterface<RefusedTableCase> {};
+
+TEST_P(RefusedTableOutput, IsNeitherEmptiedNorMade) {
+  directory_.write("T.DBF", GetParam().table);
+  if (GetParam().earlier_output) {
+    directory_.write("T.PRN", *GetParam().earlier_output);
+  }
+  dos::ProgramEnd end = Run(to_the_finished_screen);
+  EXPECT_EQ(end.exit_code, GetParam().exit_code);
+  EXPECT_EQ(end.notice, GetParam().notice);
+  if (GetParam().earlier_output) {
+    EXPECT_EQ(directory_.read("T.PRN"), *GetParam().earlier_output);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(directory_.host_path("T.PRN")));
+  }
+}
+
+std::string FoxProTable() {
+  std::string bytes = people_table;
+  bytes[0] = 0x30;
+  return bytes;
+}
+
+const std::string fox_pro_notice =
+    "D:\\T.DBF: a Visual FoxPro table (version byte 0x30); quilldex converts dBASE III and dBASE II tables";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RefusedTableOutput,
+    ::testing::Values(
+        RefusedTableCase{"FoxProBesideAnEarlierOutput", FoxProTable(), "earlier output\r\n", 210, fox_pro_notice},
+        RefusedTableCase{"FoxProAlone", FoxProTable(), std::nullopt, 210, fox_pro_notice},
+        RefusedTableCase{"BadHeader", "no table", "earlier output\r\n", 210,
+                         "D:\\T.DBF: not a dBASE table (version byte 0x6E); quilldex converts dBASE III and dBASE "
+                         "II tables"},
+        RefusedTableCase{"FieldOfTypeB", DbaseIIITable({{"PRICE", 'B', 8, 0}}, {}), std::nullopt, 211,
+                         "D:\\T.DBF: a dBASE III table with the field PRICE of type B; quilldex converts fields of "
+                         "type C, D, F, L, M and N"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuilldexRun, ReadOnlyTableConverts) {
+  TemporaryDirectory directory;
+  directory.write("PEOPLE.DBF", people_table);
+  std::filesystem::permissions(directory.host_path("PEOPLE.DBF"), std::filesystem::perms::owner_read);
+  dos::HeadlessConsole console(SettingsIn(directory));
+  console.type(to_the_finished_screen);
+  dos::ProgramEnd end = console.run(quilldex::RunQuilldex);
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(directory.read("PEOPLE.PRN"), people_lines);
+}
+
+// F (float) fields are stored as N fields are and convert alike.
+TEST(QuilldexRun, FloatFieldConvertsAsANumericField) {
+  auto lines_of = [](char type) {
+    std::string table = DbaseIIITable({{"NAME", 'C', 10, 0}, {"AREA", type, 12, 4}},
+                                      {" BAKER          12.3456", "*JONES       -1234.5000"});
+    return RunQuilldexWith(to_the_finished_screen, {{"T.DBF", table}}).files.at("T.PRN");
+  };
+  EXPECT_EQ(lines_of('F'), " BAKER           12.3456 \r\n*JONES        -1234.5000 \r\n");
+  EXPECT_EQ(lines_of('F'), lines_of('N'));
+}
+
+// The destination is held to a path's 60 characters: an output name that
+// would not fit is refused with the error display, never written cut.
+struct DestinationCase {
+  const char* name;
+  std::string destination;  // below D:\, already there
+  bool written;
+};
+
+void PrintTo(const DestinationCase& destination, std::ostream* stream) { *stream << destination.name; }
+
+class LongDestination : public Quilldex, public ::testing::WithParamInterface<DestinationCase> {};
+
+TEST_P(LongDestination, IsWrittenOnlyWhenTheOutputNameFits) {
+  const std::string folders = "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\" + GetParam().destination;
+  std::string host_folders = folders;
+  std::replace(host_folders.begin(), host_folders.end(), '\\', '/');
+  std::filesystem::create_directories(directory_.host_path(host_folders));
+  directory_.write("ABCDEFGH.DBF", people_table);
+  dos::ProgramEnd end = Run("\x1b\rD:\\" + folders + "\r\r");
+  EXPECT_TRUE(end.input_ended);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory_.path())) {
+    files += entry.is_regular_file() ? 1 : 0;
+  }
+  if (GetParam().written) {
+    EXPECT_EQ(directory_.read(host_folders + "/ABCDEFGH.PRN"), people_lines);
+    EXPECT_EQ(files, 2u);
+  } else {
+    EXPECT_EQ(MessageOnTheErrorDisplay(console_.row_text(13)), "Invalid Path for Destination File       ");
+    EXPECT_EQ(files, 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LongDestination,
+                         ::testing::Values(DestinationCase{"NameOfSixtyCharacters", "EEEEEEEE", true},
+                                           DestinationCase{"NameOfSixtyOneCharacters", "EEEEEEE.E", false},
+                                           DestinationCase{"LongerStill", "EEEEEEEE\\FFFFFFFF", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Quilldex, AfterARefusedDestinationThePathsAreEnteredAgain) {
+  std::filesystem::create_directories(directory_.host_path("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEE.E"));
+  directory_.write("ABCDEFGH.DBF", people_table);
+  dos::ProgramEnd end = Run("\x1b\rD:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE.E\r\r\x1b");
+  EXPECT_TRUE(end.input_ended);
+  EXPECT_EQ(Columns(console_.row_text(5), 30, 21), "DBF FILE DUMP UTILITY");
 }
 
 class QuilldexOnAFullDisk : public Quilldex {

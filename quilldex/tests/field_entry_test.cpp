@@ -273,6 +273,39 @@ TEST_F(FieldEntryForm, InsertModeAndItsCursorShapeLastIntoTheNextForm) {
   EXPECT_EQ(first, Padded("abcd", 60));
 }
 
+// The display is told the mode's cursor shape while the form is read, and
+// the shape from before once it is done.
+struct CursorShapeCase {
+  const char* name;
+  int insert_presses;
+  bool form_finished;
+  std::uint16_t shown_shape;
+};
+
+void PrintTo(const CursorShapeCase& shape, std::ostream* stream) { *stream << shape.name; }
+
+class FieldEntryCursor : public FieldEntryForm, public ::testing::WithParamInterface<CursorShapeCase> {};
+
+TEST_P(FieldEntryCursor, ShowsTheModeOnTheDisplay) {
+  dos::set_cursor_shape(0x0E0F);
+  for (int press = 0; press < GetParam().insert_presses; ++press) {
+    console.press(dos::scan_code::insert);
+  }
+  if (GetParam().form_finished) {
+    console.type("\x17");
+  }
+  Read();
+  EXPECT_EQ(console.shown_cursor_shape(), GetParam().shown_shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FieldEntryCursor,
+                         ::testing::Values(CursorShapeCase{"Overwrite", 0, false, quilldex::overwrite_cursor_shape},
+                                           CursorShapeCase{"Insert", 1, false, quilldex::insert_cursor_shape},
+                                           CursorShapeCase{"OverwriteAgain", 2, false,
+                                                           quilldex::overwrite_cursor_shape},
+                                           CursorShapeCase{"AfterTheForm", 1, true, 0x0E0F}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FieldEntryForm, TheHundredAndTwentyNinthFieldIsRefused) {
   std::vector<std::string> values(129);
   console.run([&] {

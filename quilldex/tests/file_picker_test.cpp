@@ -175,14 +175,16 @@ TEST_F(TablePicker, EscapeChoosesNothing) {
   EXPECT_EQ(table_name_, "");
 }
 
-TEST_F(TablePicker, ReadOnlyTablesAreLeftOut) {
+// A table is only read: one the user may not change is listed like any.
+TEST_F(TablePicker, ReadOnlyTablesAreListed) {
   MakeTables({"A.DBF", "LOCKED.DBF"});
   std::filesystem::permissions(directory_.host_path("LOCKED.DBF"), std::filesystem::perms::owner_read |
                                                                        std::filesystem::perms::group_read |
                                                                        std::filesystem::perms::others_read);
   Select();
   EXPECT_EQ(BoxRow(console_, 11), NameRow("A.DBF"));
-  EXPECT_EQ(BoxRow(console_, 12), "╚═══════════════════╝");
+  EXPECT_EQ(BoxRow(console_, 12), NameRow("LOCKED.DBF"));
+  EXPECT_EQ(BoxRow(console_, 13), "╚═══════════════════╝");
 }
 
 TEST_F(TablePicker, WithoutTablesTheNoFilesBoxWaitsForEscape) {

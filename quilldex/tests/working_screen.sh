@@ -9,12 +9,7 @@ set -euo pipefail
 quilldex=$1
 source "$2"
 
-work=$(mktemp -d)
-cleanup() {
-  tmux_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tmux_use_work_directory
 
 # make_table FILE RECORDS FIELD...: a sparse table whose fields are given
 # as NAME:TYPE:WIDTH.

@@ -3,7 +3,8 @@
 # is left as it was: a read-only KALMO.DAT (for the superuser and for an
 # ordinary user), one the user may not read, one whose reading fails, and a
 # folder of each data file's name (kalmo's KALMO.DAT, zor's ZOR.DAT). An ordinary user's save
-# keeps the file's permission bits.
+# keeps the file's permission bits. A FIFO or a device of either name is
+# refused at once.
 #   kalmo_menu_files.sh KALMO [ZOR]
 set -u
 kalmo=$1
@@ -91,6 +92,24 @@ if [ -n "$zor" ]; then
   expect_exit_code 1
   expect_screen "File ZOR.DAT does not open"
 fi
+
+# A FIFO or a device under a data file's name is refused at once: the
+# program neither waits for a writer nor reads the device. The time limit
+# stands for "at once": a program held by its open ends with 124.
+for kind in fifo device; do
+  folder="$work/$kind"
+  mkdir "$folder"
+  for name in KALMO.DAT ZOR.DAT; do
+    if [ "$kind" = fifo ]; then mkfifo "$folder/$name"; else ln -s /dev/zero "$folder/$name"; fi
+  done
+  run_piped "$folder" 7 timeout 5 "$kalmo"
+  expect_unopened_menu
+  if [ -n "$zor" ]; then
+    run_piped "$folder" "" timeout 5 "$zor"
+    expect_exit_code 1
+    expect_screen "File ZOR.DAT does not open"
+  fi
+done
 
 # --- As an ordinary user: the superuser runs one through setpriv, with a
 # copy of kalmo in a folder that user can reach.

@@ -1,8 +1,10 @@
 #include "zor/road_network.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,24 @@ TEST(LoaderTest, MissingFileDoesNotOpen) {
   const dos::ProgramEnd end = program.run_program();
   EXPECT_EQ(end.exit_code, 1);
   EXPECT_EQ(program.rows(1, 3), (std::vector<std::string>{"Now reading ZOR.DAT", "File ZOR.DAT does not open", ""}));
+  // After the screen: where zor looked, and how to start it with its network.
+  EXPECT_TRUE(end.notice.starts_with("zor: no ZOR.DAT in " + program.directory.path() + ",")) << end.notice;
+  EXPECT_NE(end.notice.find("ZOR.DAT; start zor in a folder that holds its road network, or from its source "
+                            "folder as ./run zor"),
+            std::string::npos)
+      << end.notice;
+}
+
+TEST(LoaderTest, UnreadableFileIsNotCalledMissing) {
+  ProgramFixture program;
+  program.write_network("");
+  std::filesystem::permissions(program.directory.host_path("ZOR.DAT"), std::filesystem::perms::none);
+  const dos::ProgramEnd end = program.run_program();
+  EXPECT_EQ(end.exit_code, 1);
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root reads a file of mode 0000";
+  }
+  EXPECT_EQ(end.notice, "");
 }
 
 TEST(LoaderTest, NoHeapForTheNames) {

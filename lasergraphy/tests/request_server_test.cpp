@@ -1,4 +1,4 @@
-#include "lasergraphy/request_socket.h"
+#include "lasergraphy/request_server.h"
 
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "lasergraphy/tests/print_fixture.h"
+#include "print_path/printer_setting.h"
+#include "print_path/printer_waits.h"
 #include "print_path/request_socket.h"
 #include "tests/support/temporary_directory.h"
 
@@ -48,10 +50,11 @@ class ServeRequestsTest : public ::testing::Test {
   void SetUp() override {
     listener = print_path::listen_for_requests(directory());
     ASSERT_TRUE(listener.socket) << listener.problem;
-    program.machine.printer.target = collecting_target(printer);
+    program.machine.printer.target = collecting_printer(printer);
     program.machine.printer.target.close = [this] {
       ++printer.closes;
       pages.release();
+      return true;
     };
     server = std::thread([this] { serve_print_requests(program, listener.socket.get(), stop.get()); });
   }
@@ -125,6 +128,33 @@ TEST_F(ServeRequestsTest, IdleSenderIsGivenUpAfterItsTimeLimit) {
   const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_GE(waited, request_time_limit - 100ms);
   EXPECT_LT(waited, request_time_limit + 1s);
+}
+
+// A print whose printer holds it (a command that takes the page and never
+// ends) is ended by the stop at once and kept as a failed job, and the next
+// print after it is not stopped.
+TEST_F(ServeRequestsTest, StopEndsABlockedPrintAsAFailedJob) {
+  end_server();
+  std::uint64_t stops = 0;
+  ASSERT_EQ(::read(stop.get(), &stops, sizeof stops), static_cast<ssize_t>(sizeof stops));
+  const auto target = std::get<print_path::PrinterTarget>(print_path::parse_printer_setting("|exec sleep 30"));
+  program.machine.printer.target = port_printer_for({target, 30s});
+  program.job_record = {runtime.host_path("lasergraphy.jobs"), target.setting, {}};
+  server = std::thread([this] { serve_print_requests(program, listener.socket.get(), stop.get()); });
+  send_request(print_path::encode_print_request(screen_in_mode(3)));
+  std::this_thread::sleep_for(200ms);  // the command has the page and the print waits for its end
+
+  const auto stopped = std::chrono::steady_clock::now();
+  end_server();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s);
+  ASSERT_EQ(program.job_record.last_jobs.size(), 1u);
+  const PrintJob& job = program.job_record.last_jobs.back();
+  EXPECT_EQ(job.bytes, 2051u);
+  EXPECT_EQ(job.printer, "|exec sleep 30");
+  EXPECT_EQ(job.failure, print_path::stopped_print_reason);
+  EXPECT_NE(runtime.read("lasergraphy.jobs").find("2051 bytes  FAILED: the print was stopped\n"), std::string::npos)
+      << runtime.read("lasergraphy.jobs");
+  EXPECT_FALSE(print_path::printing_stopped());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "lasergraphy/request_socket.h"
+#include "lasergraphy/request_server.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "lasergraphy/resident.h"
 #include "print_path/helpers.h"
+#include "print_path/printer_waits.h"
 #include "print_path/request_socket.h"
 
 namespace lasergraphy {
@@ -68,7 +68,7 @@ class RequestServer {
         return;
       }
       if (watched[1].revents != 0) {
-        return;
+        return end_print_under_way();
       }
       read_ready_requests(watched);
       drop_late_requests();
@@ -141,6 +141,16 @@ class RequestServer {
     std::erase_if(pending_, [now](const PendingRequest& pending) { return pending.deadline <= now; });
   }
 
+  // Ends at once, as a failed job, a print that waits for its printer.
+  void end_print_under_way() {
+    if (!print_thread_.joinable()) {
+      return;
+    }
+    print_path::stop_printing();
+    print_thread_.join();
+    print_path::resume_printing();
+  }
+
   void start_print(ScreenSnapshot snapshot) {
     if (!enter_print_screen_handler(program_)) {
       return;
@@ -150,7 +160,12 @@ class RequestServer {
       print_thread_.join();
     }
     try {
-      print_thread_ = std::thread(run_claimed_print, std::ref(program_), std::move(snapshot));
+      print_thread_ = std::thread([this, snapshot = std::move(snapshot)]() mutable {
+        const PrintEnd end = run_claimed_print(program_, std::move(snapshot));
+        if (end.reached) {
+          note_job(program_.job_record, job_of_print(end, program_.job_record.printer));
+        }
+      });
     } catch (const std::system_error&) {
       program_.busy_flag.store(0);  // no thread for this print: the next request may try again
     }
