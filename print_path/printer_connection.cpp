@@ -258,9 +258,8 @@ bool PrinterConnection::write(std::span<const std::uint8_t> bytes) {
   return pending_.size() < block_bytes || flush();
 }
 
-// A page job takes its bytes in blocks: each hand-over takes a lock and
-// reads the clock. Bytes come one at a time only from a print that
-// finishes at its end, so none of them waits for the next job.
+// A page job takes single bytes in blocks: each hand-over takes a lock and
+// reads the clock.
 bool PrinterConnection::write_byte(std::uint8_t value) {
   if (!page_jobs_ || failed_) {
     return write(std::span(&value, 1));
