@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,24 @@ TEST_F(PageRendererTest, AJobOfTwoPagesGivesAPngForEachPage) {
   EXPECT_EQ(second.width, 2550);
   EXPECT_EQ(second.height, 3300);
   EXPECT_EQ(png_page_path("out/screen", 3), fs::path("out/screen-3"));
+}
+
+// Black on white needs no colour: one bit of grey a dot, at 300 dots an
+// inch (11,811 a metre).
+TEST_F(PageRendererTest, APngPageIsOneBitOfGreyADot) {
+  PageRenderer renderer(PageFormat::png, path("page.png"));
+  renderer.feed("Ink\r\n\f");
+  ASSERT_TRUE(renderer.finish()) << renderer.error();
+  std::ifstream file(path("page.png"), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_GT(bytes.size(), 33u);
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(bytes[24], 1) << "bit depth";
+  EXPECT_EQ(bytes[25], 0) << "colour type: grey";
+  const std::size_t resolution = bytes.find("pHYs");
+  ASSERT_NE(resolution, std::string::npos);
+  EXPECT_EQ(bytes.substr(resolution + 4, 9), std::string("\0\0\x2e\x23\0\0\x2e\x23\x01", 9));
+  EXPECT_LT(bytes.size(), 200'000u);
 }
 
 TEST_F(PageRendererTest, AnUnknownCommandIsSkippedAndCounted) {
