@@ -106,6 +106,9 @@ struct PageRenderer::Job {
     cairo_surface_t* cover = cairo_image_surface_create(CAIRO_FORMAT_A8, dots_across(placement.sheet.width),
                                                         dots_across(placement.sheet.height));
     cairo_t* context = cairo_create(cover);
+    // Ink adds to the cover a dot has: the same as laying it over where
+    // marks do not overlap, and a faster way through cairo for an A8 image.
+    cairo_set_operator(context, CAIRO_OPERATOR_ADD);
     cairo_scale(context, png_pixels_per_unit, png_pixels_per_unit);
     place_page(context, placement);
     draw_page(context, page, font);
