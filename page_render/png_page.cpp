@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "page_render/page.h"
@@ -19,11 +21,13 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr double metres_per_inch = 0.0254;
 constexpr unsigned char png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr unsigned char no_filter = 0;
 constexpr unsigned char up_filter = 2;
 constexpr unsigned char grey = 0;
 constexpr unsigned char per_metre = 1;
 constexpr unsigned char paper = 0xFF;  // eight dots of it
 constexpr std::size_t band_rows = 32;
+constexpr std::size_t most_threads = 4;
 // The zlib header: deflate with a 32 KB window, and its check bits.
 constexpr unsigned char zlib_method = 0x78;
 constexpr unsigned char zlib_check = 0x01;
@@ -71,36 +75,73 @@ void pack_row(const unsigned char* cover, int width, unsigned char* bits) {
   }
 }
 
-// Each row as the image data has it: a filter byte, then the dots less
-// those of the row above, which leaves nothing where a row repeats the one
-// above (as all bare paper does) and packs a page to two thirds of the
-// size.
-Bytes image_rows(cairo_surface_t* cover, std::size_t row_bytes) {
-  const int width = cairo_image_surface_get_width(cover);
-  const auto height = static_cast<std::size_t>(cairo_image_surface_get_height(cover));
-  const unsigned char* covers = cairo_image_surface_get_data(cover);
-  const auto cover_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(cover));
-  const std::size_t dot_bytes = row_bytes - 1;
-  Bytes rows(row_bytes * height, 0);
+// The page's cover and the image data's rows: a filter byte, then the
+// dots.
+struct Image {
+  const unsigned char* covers = nullptr;
+  std::size_t cover_stride = 0;
+  int width = 0;
+  std::size_t height = 0;
+  std::size_t row_bytes = 0;
+  Bytes rows{};
+};
+
+Image image_of(cairo_surface_t* cover) {
+  Image image;
+  image.covers = cairo_image_surface_get_data(cover);
+  image.cover_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(cover));
+  image.width = cairo_image_surface_get_width(cover);
+  image.height = static_cast<std::size_t>(cairo_image_surface_get_height(cover));
+  image.row_bytes = 1 + (static_cast<std::size_t>(image.width) + 7) / 8;
+  image.rows.resize(image.row_bytes * image.height);
+  return image;
+}
+
+// Runs of paper or of ink code in little; runs of bytes the same as the
+// row above do once the row is less the row above. Text gains by the
+// second, a picture of fine patterns by the first.
+bool is_coded_smaller_less_above(const Bytes& dots, const Bytes& above) {
+  std::size_t changed = 0;
+  std::size_t mixed = 0;
+  for (std::size_t byte = 0; byte < dots.size(); ++byte) {
+    changed += dots[byte] != above[byte];
+    mixed += dots[byte] != paper && dots[byte] != 0;
+  }
+  return changed <= mixed;
+}
+
+// Fills rows [first, end) of the image data; the filter of each row is the
+// one its content codes smaller with: none, or less the row above.
+void filter_rows(Image& image, std::size_t first, std::size_t end) {
+  const std::size_t dot_bytes = image.row_bytes - 1;
   Bytes above(dot_bytes, 0);  // the row above the first is taken as all ink
   Bytes dots(dot_bytes);
-  for (std::size_t y = 0; y < height; ++y) {
-    unsigned char* row = rows.data() + row_bytes * y;
-    row[0] = up_filter;
-    pack_row(covers + cover_stride * y, width, dots.data());
-    if (dots != above) {
+  if (first > 0) {
+    pack_row(image.covers + image.cover_stride * (first - 1), image.width, above.data());
+  }
+  for (std::size_t y = first; y < end; ++y) {
+    unsigned char* row = image.rows.data() + image.row_bytes * y;
+    pack_row(image.covers + image.cover_stride * y, image.width, dots.data());
+    if (dots == above) {
+      row[0] = up_filter;
+      std::fill(row + 1, row + image.row_bytes, 0);
+    } else if (is_coded_smaller_less_above(dots, above)) {
+      row[0] = up_filter;
       for (std::size_t byte = 0; byte < dot_bytes; ++byte) {
         row[1 + byte] = static_cast<unsigned char>(dots[byte] - above[byte]);
       }
-      dots.swap(above);
+    } else {
+      row[0] = no_filter;
+      std::copy(dots.begin(), dots.end(), row + 1);
     }
+    dots.swap(above);
   }
-  return rows;
 }
 
 // Raw deflate, each band coded on its own: the coding of a band refers to
-// nothing before it and ends on a whole byte, so that the coded band of
-// paper under paper can stand in for every other such band.
+// nothing before it and ends on a whole byte, so that the codings of the
+// bands may be joined in any way, and the coded band of paper under paper
+// can stand in for every other such band.
 class BandCoder {
  public:
   BandCoder() { ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK; }
@@ -135,34 +176,87 @@ class BandCoder {
   bool ready_ = false;
 };
 
-// A page is mostly long runs of paper: coded as runs it packs to a tenth
-// or so, in a fraction of the time of zlib's searches for repeats, and a
-// band of bare paper is coded only once.
-bool compress(const Bytes& rows, std::size_t row_bytes, Bytes& compressed) {
-  const std::size_t band_bytes = row_bytes * band_rows;
-  Bytes bare_band(band_bytes, 0);
-  for (std::size_t row = 0; row < band_bytes; row += row_bytes) {
-    bare_band[row] = up_filter;
+struct BareBand {
+  Bytes rows{};
+  Bytes coded{};
+};
+
+bool code_bare_band(std::size_t row_bytes, BareBand& bare) {
+  bare.rows.assign(row_bytes * band_rows, 0);
+  for (std::size_t row = 0; row < bare.rows.size(); row += row_bytes) {
+    bare.rows[row] = up_filter;
   }
-  Bytes coded_bare_band;
-  BandCoder bare_coder;
   BandCoder coder;
-  if (!bare_coder.code(bare_band.data(), band_bytes, Z_FULL_FLUSH, coded_bare_band)) {
-    return false;
-  }
-  compressed = {zlib_method, zlib_check};
-  for (std::size_t band = 0; band < rows.size(); band += band_bytes) {
-    const std::size_t size = std::min(band_bytes, rows.size() - band);
-    if (size == band_bytes && std::memcmp(rows.data() + band, bare_band.data(), band_bytes) == 0) {
-      compressed.insert(compressed.end(), coded_bare_band.begin(), coded_bare_band.end());
-    } else if (!coder.code(rows.data() + band, size, Z_FULL_FLUSH, compressed)) {
-      return false;
+  return coder.code(bare.rows.data(), bare.rows.size(), Z_FULL_FLUSH, bare.coded);
+}
+
+// One share of the page's bands, filtered and coded on a thread of its own.
+struct Share {
+  std::size_t first_row = 0;
+  std::size_t end_row = 0;
+  Bytes coded{};
+  bool coded_whole = false;
+};
+
+void code_share(Image& image, const BareBand& bare, Share& share) {
+  filter_rows(image, share.first_row, share.end_row);
+  BandCoder coder;
+  const std::size_t band_bytes = bare.rows.size();
+  const std::size_t end = image.row_bytes * share.end_row;
+  for (std::size_t band = image.row_bytes * share.first_row; band < end; band += band_bytes) {
+    const std::size_t size = std::min(band_bytes, end - band);
+    if (size == band_bytes && std::memcmp(image.rows.data() + band, bare.rows.data(), band_bytes) == 0) {
+      share.coded.insert(share.coded.end(), bare.coded.begin(), bare.coded.end());
+    } else if (!coder.code(image.rows.data() + band, size, Z_FULL_FLUSH, share.coded)) {
+      return;
     }
   }
-  if (!coder.code(nullptr, 0, Z_FINISH, compressed)) {
+  share.coded_whole = true;
+}
+
+std::vector<Share> shares_of(std::size_t height) {
+  const std::size_t bands = (height + band_rows - 1) / band_rows;
+  const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
+  const std::size_t bands_a_share = (bands + count - 1) / count;
+  std::vector<Share> shares;
+  for (std::size_t first = 0; first < height; first += bands_a_share * band_rows) {
+    shares.push_back({.first_row = first, .end_row = std::min(height, first + bands_a_share * band_rows)});
+  }
+  return shares;
+}
+
+// A page is mostly long runs of paper: coded as runs it packs to a tenth
+// or so, in a fraction of the time of zlib's searches for repeats; a band
+// of bare paper is coded only once, and the rest in shares side by side.
+bool compress(Image& image, Bytes& compressed) {
+  BareBand bare;
+  if (!code_bare_band(image.row_bytes, bare)) {
     return false;
   }
-  append_number(compressed, static_cast<std::uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size()))));
+  std::vector<Share> shares = shares_of(image.height);
+  {
+    std::vector<std::jthread> threads;
+    for (Share& share : shares) {
+      try {
+        threads.emplace_back([&image, &bare, &share] { code_share(image, bare, share); });
+      } catch (const std::system_error&) {  // no thread to spare
+        code_share(image, bare, share);
+      }
+    }
+  }
+  compressed = {zlib_method, zlib_check};
+  for (const Share& share : shares) {
+    if (!share.coded_whole) {
+      return false;
+    }
+    compressed.insert(compressed.end(), share.coded.begin(), share.coded.end());
+  }
+  BandCoder end;
+  if (!end.code(nullptr, 0, Z_FINISH, compressed)) {
+    return false;
+  }
+  const uLong check = adler32(1, image.rows.data(), static_cast<uInt>(image.rows.size()));
+  append_number(compressed, static_cast<std::uint32_t>(check));
   return true;
 }
 
@@ -196,9 +290,9 @@ bool write_ink_png(OutputFile& file, cairo_surface_t* cover) {
     return false;
   }
   cairo_surface_flush(cover);
-  const std::size_t row_bytes = 1 + (static_cast<std::size_t>(cairo_image_surface_get_width(cover)) + 7) / 8;
+  Image image = image_of(cover);
   Bytes compressed;
-  if (!compress(image_rows(cover, row_bytes), row_bytes, compressed)) {
+  if (!compress(image, compressed)) {
     file.error = "cannot make the PNG page " + file.target.string();
     return false;
   }
