@@ -6,9 +6,8 @@ namespace page_render {
 namespace {
 
 constexpr ModuleInterface module_interface{
-    .start = [](PageFormat format, const std::filesystem::path& path, ExistingFile existing) {
-      return new PageRenderer(format, path, existing);
-    },
+    .start = [](PageFormat format, const std::filesystem::path& path,
+                ExistingFile existing) { return new PageRenderer(format, path, existing); },
     .feed = [](PageRenderer& renderer, std::span<const std::uint8_t> bytes) { renderer.feed(bytes); },
     .finish = [](PageRenderer& renderer) { return renderer.finish(); },
     .error = [](const PageRenderer& renderer) -> const std::string& { return renderer.error(); },

@@ -63,7 +63,8 @@ const ModuleInterface* load_page_render_module(const std::vector<std::filesystem
 
 const ModuleInterface* page_render_module(std::string& problem) {
   LoadedModule& loaded = loaded_module();
-  std::call_once(loaded.loading, [&loaded] { loaded.module = load_page_render_module(module_places(), loaded.problem); });
+  std::call_once(loaded.loading,
+                 [&loaded] { loaded.module = load_page_render_module(module_places(), loaded.problem); });
   problem = loaded.problem;
   return loaded.module;
 }

@@ -2,8 +2,9 @@
 // print (640 x 350, 236,108 bytes) into a PDF page and into a PNG page, by
 // the renderer alone and as a whole print of lasergraphy to the pdf: and
 // png: printers (screen memory read, stream made, pages written), with the
-// files' sizes, and prints the figures beside those recorded before the
-// PDF was buffered, the font kept and the PNG made grey (load about 6).
+// files' sizes, the best of the runs, and prints the figures beside those
+// recorded before the PDF was written in large blocks, the font kept and the
+// PNG made one bit deep.
 //   graphics_page [REPEATS]
 
 #include <unistd.h>
@@ -147,9 +148,11 @@ Figures measure(const lasergraphy::ScreenSnapshot& screen, int repeats) {
   return figures;
 }
 
-// Recorded on this machine with the same runs, before the change.
-constexpr Figures recorded_text{0, 0, 0, 0, 0, 0};
-constexpr Figures recorded_graphics{0, 0, 0, 0, 0, 0};
+// Recorded on this machine with the same runs (load about 29 on 15 cores)
+// while the PNG page was cairo's full colour one and each small write of
+// cairo's went to the file.
+constexpr Figures recorded_text{0.0045, 0.3702, 0.0041, 0.3657, 7544, 418369};
+constexpr Figures recorded_graphics{0.0582, 0.3711, 0.0723, 0.3857, 31325, 173575};
 
 void print_figures(const char* page, const Figures& now, const Figures& before, const char* png_bytes_aim) {
   std::printf("%s\n", page);
