@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/scan_codes.h"
-#include "console/screen_image.h"
+#include "console/screen/scan_codes.h"
+#include "console/screen/screen_image.h"
 
 namespace dos {
 

@@ -1,7 +1,7 @@
 // The DOS services on a Linux host: drives mapped to host directories,
-// 8.3 names, text streams and byte files with DOS result numbers, directory
-// search, the first parallel printer, a conventional-memory budget, the
-// environment and the program's exit. The programs include this header for
+// 8.3 names, text streams and byte files with DOS result numbers, the whole
+// replace of a text file, directory search, the first parallel printer, a
+// conventional-memory budget, the environment and the program's exit. The programs include this header for
 // all of them.
 #pragma once
 
@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/byte_file.h"
-#include "console/conventional_memory.h"
-#include "console/directories.h"
-#include "console/result_codes.h"
-#include "console/text_stream.h"
+#include "console/dos/byte_file.h"
+#include "console/dos/conventional_memory.h"
+#include "console/dos/directories.h"
+#include "console/dos/file_replacement.h"
+#include "console/dos/result_codes.h"
+#include "console/dos/text_stream.h"
 
 namespace dos {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <span>
 
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 #include "quilldex/quilldex_state.h"

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "console/dos_paths.h"
-#include "console/headless.h"
-#include "console/platform_state.h"
+#include "console/dos/dos_paths.h"
+#include "console/platform/headless.h"
+#include "console/platform/platform_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 
@@ -43,13 +43,6 @@ const fs::path& drive_root() {
     return path;
   }();
   return root;
-}
-
-dos::PlatformSettings drive_settings() {
-  dos::PlatformSettings settings = fuzzing::scratch_settings();
-  settings.drive_directories = {{'C', drive_root().string()}};
-  settings.start_directory = drive_root().string();
-  return settings;
 }
 
 // The names a host folder can hold: no "/", no zero byte, not "." or "..".
@@ -77,7 +70,7 @@ void make_names(const std::set<std::string>& names) {
   }
 }
 
-void check_short_names(const dos::PlatformState& state, const std::set<std::string>& names) {
+void check_short_names(const dos::DosState& state, const std::set<std::string>& names) {
   const auto entries = dos::list_directory((drive_root() / "names").string());
   require(entries.size() == names.size(), "every host name is listed once");
   std::set<std::string> short_names;
@@ -91,7 +84,7 @@ void check_short_names(const dos::PlatformState& state, const std::set<std::stri
   }
 }
 
-void check_path(const dos::PlatformState& state, std::string_view path) {
+void check_path(const dos::DosState& state, std::string_view path) {
   const dos::ResolvedPath existing = dos::resolve_dos_path(state, path, dos::LastComponent::must_exist);
   const dos::ResolvedPath new_one = dos::resolve_dos_path(state, path, dos::LastComponent::may_be_new);
   if (existing.result == 0) {
@@ -118,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t zero = std::min(input.find('\0'), input.size());
   const std::set<std::string> names = host_names_in(zero < input.size() ? input.substr(zero + 1) : "");
   make_names(names);
-  dos::HeadlessConsole console(drive_settings());
+  dos::HeadlessConsole console(fuzzing::drive_c_settings(drive_root()));
   console.run([&] {
-    const dos::PlatformState& state = dos::platform();
+    const dos::DosState& state = dos::dos_state();
     check_short_names(state, names);
     check_path(state, input.substr(0, zero));
   });

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/key_decoder.h"
+#include "console/screen/key_decoder.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

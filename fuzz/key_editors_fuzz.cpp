@@ -16,7 +16,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "console/system_services.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 #include "kalmo/kalmo_state.h"

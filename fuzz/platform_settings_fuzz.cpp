@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/platform_settings.h"
+#include "console/dos/platform_settings.h"
 #include "fuzz/fuzz_check.h"
 #include "print_path/helpers.h"
 #include "print_path/printer_setting.h"

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 #include "zor/city_pages.h"

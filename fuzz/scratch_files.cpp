@@ -64,4 +64,11 @@ dos::PlatformSettings scratch_settings() {
   return settings;
 }
 
+dos::PlatformSettings drive_c_settings(const std::filesystem::path& root) {
+  dos::PlatformSettings settings = scratch_settings();
+  settings.drive_directories = {{'C', root.string()}};
+  settings.start_directory = root.string();
+  return settings;
+}
+
 }  // namespace fuzzing

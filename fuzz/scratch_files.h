@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "console/platform_settings.h"
+#include "console/dos/platform_settings.h"
 
 namespace fuzzing {
 
@@ -24,5 +24,7 @@ void remove_scratch_file(const std::string& name);
 // Settings of a headless console that starts in the scratch directory, with
 // keyboard polls that cost nothing.
 dos::PlatformSettings scratch_settings();
+// The same settings with drive C: at `root`, started there.
+dos::PlatformSettings drive_c_settings(const std::filesystem::path& root);
 
 }  // namespace fuzzing

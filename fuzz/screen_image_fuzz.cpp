@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "fuzz/fuzz_check.h"
 #include "quilldex/screen_images.h"
 

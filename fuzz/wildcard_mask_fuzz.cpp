@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/directories.h"
-#include "console/dos_paths.h"
-#include "console/headless.h"
-#include "console/platform_state.h"
+#include "console/dos/directories.h"
+#include "console/dos/dos_paths.h"
+#include "console/platform/headless.h"
+#include "console/platform/platform_state.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_files.h"
 #include "quilldex/file_picker.h"
@@ -49,13 +49,6 @@ const fs::path& drive_root() {
     return path;
   }();
   return root;
-}
-
-dos::PlatformSettings drive_settings() {
-  dos::PlatformSettings settings = fuzzing::scratch_settings();
-  settings.drive_directories = {{'C', drive_root().string()}};
-  settings.start_directory = drive_root().string();
-  return settings;
 }
 
 std::vector<dos::FoundEntry> search(std::string_view mask, std::uint8_t attributes) {
@@ -99,9 +92,9 @@ void check_search(std::string_view mask, std::uint8_t attributes) {
   }
 }
 
-// The picker lists the plain files that the mask, without its blanks around
-// it and in capitals, finds, in the order of their names; Enter takes the
-// first.
+// The picker lists the plain files, read-only ones too, that the mask,
+// without its blanks around it and in capitals, finds, in the order of their
+// names; Enter takes the first.
 void check_picked_table(std::string_view mask, std::string_view destination) {
   quilldex::PickerState picker;
   quilldex::FatalError error;
@@ -115,7 +108,7 @@ void check_picked_table(std::string_view mask, std::string_view destination) {
           ? ""
           : canonical_mask.substr(first_character, canonical_mask.find_last_not_of(' ') - first_character + 1);
   for (const dos::FoundEntry& entry : search(quilldex::UpCaseText(trimmed), 0)) {
-    if ((entry.attributes & (dos::attribute::read_only | dos::attribute::hidden)) == 0) {
+    if ((entry.attributes & dos::attribute::hidden) == 0) {
       listed.push_back(entry.name);
     }
   }
@@ -124,16 +117,18 @@ void check_picked_table(std::string_view mask, std::string_view destination) {
   if (table.empty()) {
     return;
   }
-  const dos::ResolvedPath chosen = dos::resolve_dos_path(dos::platform(), table, dos::LastComponent::must_exist);
+  const dos::ResolvedPath chosen = dos::resolve_dos_path(dos::dos_state(), table, dos::LastComponent::must_exist);
   const dos::ResolvedPath first =
-      dos::resolve_dos_path(dos::platform(), table.substr(0, table.find_last_of("\\/:") + 1) + listed.front(),
+      dos::resolve_dos_path(dos::dos_state(), table.substr(0, table.find_last_of("\\/:") + 1) + listed.front(),
                             dos::LastComponent::must_exist);
   require(chosen.result == 0 && fs::is_regular_file(chosen.host_path), "the chosen table is a file");
   require(first.result == 0 && chosen.host_path == first.host_path, "the chosen table is the first listed");
   const std::string output = quilldex::OutputNameFor(destination, table);
   require(output.size() <= quilldex::path_length, "the output name keeps to a path's length");
   require(output.starts_with(destination.substr(0, quilldex::path_length)), "the output goes to the destination");
-  const std::string& name = listed.front();
+  // The output takes the table's name after its last backslash, a drive or
+  // a / before it included.
+  const std::string name = table.substr(table.find_last_of('\\') + 1);
   const std::size_t dot = name.find('.');
   const std::string base = dot == std::string::npos ? name : name.substr(0, dot + 1);
   if (destination.size() + base.size() + 3 <= quilldex::path_length) {
@@ -148,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t line_end = std::min(input.find('\n'), input.size());
   const std::string_view mask = input.substr(0, line_end);
   const std::string_view destination = line_end < input.size() ? input.substr(line_end + 1) : "";
-  dos::HeadlessConsole console(drive_settings());
+  dos::HeadlessConsole console(fuzzing::drive_c_settings(drive_root()));
   console.type("\r\x1b");  // Enter takes the first table; Esc leaves the box of no files
   const dos::ProgramEnd end = console.run([&] {
     check_search(mask, 0);

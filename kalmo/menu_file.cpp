@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/file_replacement.h"
 #include "console/system_services.h"
 
 namespace kalmo {

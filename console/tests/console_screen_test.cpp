@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "console/system_services.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "console/key_reader.h"
+#include "console/screen/key_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/printer.h"
+#include "console/dos/printer.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "console/headless.h"
-#include "console/print_screen_request.h"
+#include "console/platform/headless.h"
+#include "console/screen/print_screen_request.h"
 #include "console/system_services.h"
 #include "tests/support/temporary_directory.h"
 

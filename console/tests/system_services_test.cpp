@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {

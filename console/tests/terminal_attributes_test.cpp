@@ -1,4 +1,4 @@
-#include "console/terminal_attributes.h"
+#include "console/screen/terminal_attributes.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

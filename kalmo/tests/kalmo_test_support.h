@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/headless.h"
-#include "console/platform_settings.h"
+#include "console/dos/platform_settings.h"
+#include "console/platform/headless.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"
 

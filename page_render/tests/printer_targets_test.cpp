@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "lasergraphy/tests/print_fixture.h"
 #include "page_render/page_renderer.h"
 #include "page_render/tests/render_support.h"

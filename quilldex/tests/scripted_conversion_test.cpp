@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "quilldex/tests/test_support.h"
 
 namespace {

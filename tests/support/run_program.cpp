@@ -5,8 +5,8 @@
 #include <sstream>
 #include <utility>
 
-#include "console/platform_settings.h"
-#include "console/screen_image.h"
+#include "console/dos/platform_settings.h"
+#include "console/screen/screen_image.h"
 #include "tests/support/temporary_directory.h"
 
 namespace test_support {

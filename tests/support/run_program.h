@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless.h"
+#include "console/platform/headless.h"
 
 namespace test_support {
 

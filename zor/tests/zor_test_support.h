@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless.h"
+#include "console/platform/headless.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temporary_directory.h"
 #include "zor/road_network.h"

@@ -1,0 +1,84 @@
+#include "console/dos/dos_state.h"
+
+#include <filesystem>
+
+#include "console/dos/dos_paths.h"
+
+namespace dos {
+namespace {
+
+bool is_inside(const std::string& host_path, const std::string& directory) {
+  if (directory == "/") {
+    return true;
+  }
+  return host_path == directory || host_path.starts_with(directory + "/");
+}
+
+// A DOS path is at most 60 characters; the working folder's own must leave
+// room for a backslash and a whole 8.3 name after "X:".
+constexpr std::size_t longest_dos_path = 60;
+constexpr std::size_t longest_name_in_path = 1 + 12;
+
+bool leaves_no_room_for_a_name(const std::string& root, const std::vector<std::string>& components) {
+  return 2 + dos_directory_of(root, components).size() + longest_name_in_path > longest_dos_path;
+}
+
+// The first letter from D: on that no setting has taken.
+char free_drive_letter(const PlatformSettings& settings) {
+  for (char letter = 'D'; letter <= 'Z'; ++letter) {
+    if (!settings.drive_directories.contains(letter)) {
+      return letter;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void register_open_file(const void* file, std::function<void()> flush) {
+  if (dos_installed()) {
+    dos_state().open_file_flushers[file] = std::move(flush);
+  }
+}
+
+void unregister_open_file(const void* file) {
+  if (dos_installed()) {
+    dos_state().open_file_flushers.erase(file);
+  }
+}
+
+void start_file_system(DosState& state) {
+  std::error_code error;
+  std::string start = state.settings.start_directory.empty() ? std::filesystem::current_path(error).string()
+                                                             : state.settings.start_directory;
+  start = std::filesystem::weakly_canonical(start, error).string();
+  std::size_t best_length = 0;
+  for (auto& [letter, directory] : state.settings.drive_directories) {
+    std::string root = std::filesystem::weakly_canonical(directory, error).string();
+    directory = root;
+    if (is_inside(start, root) && (best_length == 0 || root.size() > best_length)) {
+      best_length = root.size();
+      state.current_drive = letter;
+    }
+  }
+  if (best_length == 0) {
+    return;
+  }
+  const std::string& root = state.settings.drive_directories[state.current_drive];
+  std::vector<std::string> components;
+  for (const auto& part : std::filesystem::path(start).lexically_relative(root)) {
+    if (!part.empty() && part != ".") {
+      components.push_back(part.string());
+    }
+  }
+  if (!state.settings.names_are_host_paths && leaves_no_room_for_a_name(root, components)) {
+    if (const char letter = free_drive_letter(state.settings); letter != 0) {
+      state.settings.drive_directories[letter] = start;
+      state.current_drive = letter;
+      return;
+    }
+  }
+  state.current_directories[state.current_drive] = components;
+}
+
+}  // namespace dos

@@ -1,0 +1,189 @@
+#include "console/screen/terminal_attributes.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "charset/code_page_437.h"
+
+namespace dos {
+namespace {
+
+// DOS colours 0 to 7 are black, blue, green, cyan, red, magenta, brown, grey;
+// terminals number them black, red, green, yellow, blue, magenta, cyan, white.
+constexpr std::array<short, 8> terminal_colour_of_dark_dos = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The grey a monochrome monitor made of each colour: the luminance of the
+// colour adapter's shade (0.30 red, 0.59 green, 0.11 blue), 0 to 255.
+constexpr std::array<int, 16> grey_of_colour = {0,  19,  100, 119, 51,  70,  101, 170,
+                                                85, 104, 185, 204, 136, 155, 236, 255};
+
+constexpr int intensity_bit = 0x08;
+// The monochrome adapter underlined the foreground colour 1 on black.
+constexpr int underlined_colour = 1;
+
+// A highlight (a background lighter than the text) in reverse video, the
+// intensity bit in bold; text in the colour of its background is not seen.
+CellLook monochrome_look(int foreground, int background, bool blink) {
+  CellLook look;
+  if (foreground == background) {
+    look.hidden = true;
+    return look;
+  }
+  look.reverse = grey_of_colour[background] > grey_of_colour[foreground];
+  look.bold = (foreground & intensity_bit) != 0;
+  look.underline = background == 0 && (foreground & 0x07) == underlined_colour;
+  look.blink = blink;
+  return look;
+}
+
+// A string capability of the terminal, or nothing when it lacks it.
+const char* capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+// A capability's bytes without the delays ("$<2>") that terminfo asks of
+// slow terminals: those are for curses to pad, not for the terminal.
+std::string without_delays(const char* sequence) {
+  std::string text;
+  if (sequence == nullptr) {
+    return text;
+  }
+  for (const char* next = sequence; *next != '\0'; ++next) {
+    if (next[0] == '$' && next[1] == '<') {
+      if (const char* end = std::strchr(next, '>')) {
+        next = end;
+        continue;
+      }
+    }
+    text.push_back(*next);
+  }
+  return text;
+}
+
+std::string capability_text(const char* name) { return without_delays(capability(name)); }
+
+std::string colour_sequence(const char* name, int colour) {
+  const char* value = capability(name);
+  return value == nullptr ? std::string() : without_delays(tiparm(value, terminal_colour_of_dos(colour)));
+}
+
+struct LookSequences {
+  std::string reset = capability_text("sgr0");
+  std::string bold = capability_text("bold");
+  std::string underline = capability_text("smul");
+  std::string reverse = capability_text("rev");
+  std::string blink = capability_text("blink");
+};
+
+// From the terminal's plain state to `look`.
+std::string sequence_of(const CellLook& look, const LookSequences& sequences, TerminalColours colours) {
+  std::string text = sequences.reset;
+  if (look.bold) {
+    text += sequences.bold;
+  }
+  if (look.underline) {
+    text += sequences.underline;
+  }
+  if (look.reverse) {
+    text += sequences.reverse;
+  }
+  if (look.blink) {
+    text += sequences.blink;
+  }
+  if (colours != TerminalColours::none) {
+    text += colour_sequence("setaf", look.foreground);
+    text += colour_sequence("setab", look.background);
+  }
+  return text;
+}
+
+// A blank on black, or a cell not shown: left off the end of a row, it
+// looks the same.
+bool shows_nothing(std::uint8_t character, const CellLook& look) {
+  const bool blank = character == ' ' || character == 0 || look.hidden;
+  return blank && look.background == 0 && !look.reverse && !look.underline;
+}
+
+std::string row_as_terminal_text(const ScreenImage& screen, int row, const LookSequences& sequences,
+                                 TerminalColours colours) {
+  std::array<CellLook, screen_columns> looks;
+  int last_shown = 0;
+  for (int column = 1; column <= screen_columns; ++column) {
+    const std::size_t offset = cell_offset(column, row);
+    looks[column - 1] = look_of_attribute(screen.cells[offset + 1], screen.blinking, colours);
+    if (!shows_nothing(screen.cells[offset], looks[column - 1])) {
+      last_shown = column;
+    }
+  }
+  std::string text;
+  std::optional<CellLook> current;
+  for (int column = 1; column <= last_shown; ++column) {
+    const CellLook& look = looks[column - 1];
+    if (look != current) {
+      text += sequence_of(look, sequences, colours);
+    }
+    current = look;
+    const std::uint8_t character = look.hidden ? ' ' : screen.cells[cell_offset(column, row)];
+    append_utf8(text, unicode_of_code_page_437(character));
+  }
+  if (current) {
+    text += sequences.reset;
+  }
+  return text;
+}
+
+}  // namespace
+
+CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColours colours) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & (blinking ? 0x07 : 0x0F);
+  const bool blink = blinking && (attribute & 0x80) != 0;
+  if (colours == TerminalColours::none) {
+    return monochrome_look(foreground, background, blink);
+  }
+  CellLook look;
+  look.foreground = foreground;
+  look.background = background;
+  look.blink = blink;
+  if (colours == TerminalColours::eight) {
+    // Bright text in bold; a bright background loses its brightness.
+    look.bold = (foreground & intensity_bit) != 0;
+    look.foreground &= 0x07;
+    look.background &= 0x07;
+  }
+  return look;
+}
+
+short terminal_colour_of_dos(int colour) {
+  return static_cast<short>(terminal_colour_of_dark_dos[colour & 0x07] + (colour & intensity_bit));
+}
+
+TerminalColours colours_of_terminal() {
+  if (!has_colors() || COLORS < 8) {
+    return TerminalColours::none;
+  }
+  // Sixteen colours need a pair for each of their 256 combinations.
+  if (COLORS >= 16 && COLOR_PAIRS >= 257) {
+    return TerminalColours::sixteen;
+  }
+  return TerminalColours::eight;
+}
+
+std::string screen_as_terminal_text(const ScreenImage& screen, TerminalColours colours) {
+  const LookSequences sequences;
+  std::vector<std::string> rows;
+  for (int row = 1; row <= screen_rows; ++row) {
+    rows.push_back(row_as_terminal_text(screen, row, sequences, colours));
+  }
+  return lines_of_rows(std::move(rows));
+}
+
+}  // namespace dos

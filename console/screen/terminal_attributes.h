@@ -1,0 +1,46 @@
+// How the PC's cell attributes look on the terminal at hand: in its colours
+// where it has them, otherwise as a monochrome display showed them, with
+// reverse video, bold and underline.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/screen/screen_image.h"
+
+namespace dos {
+
+enum class TerminalColours { none, eight, sixteen };
+
+// What a cell's attribute becomes on the terminal. The colours are DOS
+// colour numbers (0 to 15) and mean something only on a terminal that has
+// colours; without them they stay light grey on black.
+struct CellLook {
+  int foreground = 7;
+  int background = 0;
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
+  bool blink = false;
+  bool hidden = false;  // the character is not shown
+
+  bool operator==(const CellLook&) const = default;
+};
+
+// `blinking`: attribute bit 7 blinks; otherwise it brightens the background.
+CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColours colours);
+
+// The terminal's number for a DOS colour: the eight ANSI colours in their
+// own order, the bright ones 8 higher.
+short terminal_colour_of_dos(int colour);
+
+// The colours of the terminal that curses was started on.
+TerminalColours colours_of_terminal();
+
+// The screen as UTF-8 rows, each cell in its look by the sequences of the
+// terminal that curses was started on, every row ending with the
+// attributes reset and "\n"; blanks that show nothing are left off the
+// ends of the rows, and empty rows off the end of the screen.
+std::string screen_as_terminal_text(const ScreenImage& screen, TerminalColours colours);
+
+}  // namespace dos
