@@ -105,8 +105,7 @@ int main(int count, char** values) {
   std::printf("  %-50s %10s %10s %8s\n", "", "measured", "less", "ratio");
   for (const std::string& program : programs) {
     const double seconds = best_start({program}, folder, repeats);
-    std::printf("  %-50s %8.2f ms %7.2f ms %8.2f  at most 1.25\n",
-                program.c_str(), seconds * 1000, less_seconds * 1000,
+    std::printf("  %-50s %8.2f ms %7.2f ms %8.2f  at most 1.25\n", program.c_str(), seconds * 1000, less_seconds * 1000,
                 seconds / less_seconds);
   }
   std::filesystem::remove_all(folder);
