@@ -80,21 +80,33 @@ void pack_row(const unsigned char* cover, int width, unsigned char* bits) {
 struct Image {
   const unsigned char* covers = nullptr;
   std::size_t cover_stride = 0;
+  std::size_t cover_top = 0;
+  std::size_t cover_rows = 0;
   int width = 0;
   std::size_t height = 0;
   std::size_t row_bytes = 0;
   Bytes rows{};
 };
 
-Image image_of(cairo_surface_t* cover) {
+Image image_of(cairo_surface_t* cover, int cover_top, int height) {
   Image image;
   image.covers = cairo_image_surface_get_data(cover);
   image.cover_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(cover));
+  image.cover_top = static_cast<std::size_t>(cover_top);
+  image.cover_rows = static_cast<std::size_t>(cairo_image_surface_get_height(cover));
   image.width = cairo_image_surface_get_width(cover);
-  image.height = static_cast<std::size_t>(cairo_image_surface_get_height(cover));
+  image.height = static_cast<std::size_t>(height);
   image.row_bytes = 1 + (static_cast<std::size_t>(image.width) + 7) / 8;
   image.rows.resize(image.row_bytes * image.height);
   return image;
+}
+
+void pack_image_row(const Image& image, std::size_t y, Bytes& dots) {
+  if (y < image.cover_top || y >= image.cover_top + image.cover_rows) {
+    std::fill(dots.begin(), dots.end(), paper);
+  } else {
+    pack_row(image.covers + image.cover_stride * (y - image.cover_top), image.width, dots.data());
+  }
 }
 
 // Runs of paper or of ink code in little; runs of bytes the same as the
@@ -117,11 +129,11 @@ void filter_rows(Image& image, std::size_t first, std::size_t end) {
   Bytes above(dot_bytes, 0);  // the row above the first is taken as all ink
   Bytes dots(dot_bytes);
   if (first > 0) {
-    pack_row(image.covers + image.cover_stride * (first - 1), image.width, above.data());
+    pack_image_row(image, first - 1, above);
   }
   for (std::size_t y = first; y < end; ++y) {
     unsigned char* row = image.rows.data() + image.row_bytes * y;
-    pack_row(image.covers + image.cover_stride * y, image.width, dots.data());
+    pack_image_row(image, y, dots);
     if (dots == above) {
       row[0] = up_filter;
       std::fill(row + 1, row + image.row_bytes, 0);
@@ -283,21 +295,21 @@ Bytes resolution() {
 
 }  // namespace
 
-bool write_ink_png(OutputFile& file, cairo_surface_t* cover) {
+bool write_ink_png(OutputFile& file, cairo_surface_t* cover, int cover_top, int height) {
   if (cairo_surface_status(cover) != CAIRO_STATUS_SUCCESS) {
     file.error =
         "cannot draw the page " + file.target.string() + ": " + cairo_status_to_string(cairo_surface_status(cover));
     return false;
   }
   cairo_surface_flush(cover);
-  Image image = image_of(cover);
+  Image image = image_of(cover, cover_top, height);
   Bytes compressed;
   if (!compress(image, compressed)) {
     file.error = "cannot make the PNG page " + file.target.string();
     return false;
   }
   Bytes png(std::begin(png_signature), std::end(png_signature));
-  append_chunk(png, "IHDR", header(cairo_image_surface_get_width(cover), cairo_image_surface_get_height(cover)));
+  append_chunk(png, "IHDR", header(image.width, height));
   append_chunk(png, "pHYs", resolution());
   append_chunk(png, "IDAT", compressed);
   append_chunk(png, "IEND", {});
