@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page_render/tests/render_support.h"
@@ -73,6 +74,36 @@ TEST_F(PageRendererTest, APngPageIsOneBitOfGreyADot) {
   ASSERT_NE(resolution, std::string::npos);
   EXPECT_EQ(bytes.substr(resolution + 4, 9), std::string("\0\0\x2e\x23\0\0\x2e\x23\x01", 9));
   EXPECT_LT(bytes.size(), 200'000u);
+}
+
+std::pair<int, int> first_and_last_ink_rows(const GrayImage& image) {
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.is_black(x, y)) {
+        first = first < 0 ? y : first;
+        last = y;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+// The PNG is drawn only over the rows with ink: none of it may be cut off.
+TEST_F(PageRendererTest, APngPageHasTheInkOfItsFirstAndLastLinesAsThePdfHas) {
+  const std::string job = "Top line\r\n" + std::string(50, '\n') + "gyp_ bottom line\r\n\f";
+  for (const PageFormat format : {PageFormat::png, PageFormat::pdf}) {
+    PageRenderer renderer(format, path(format == PageFormat::png ? "page.png" : "page.pdf"));
+    renderer.feed(job);
+    ASSERT_TRUE(renderer.finish()) << renderer.error();
+  }
+  const auto [png_first, png_last] = first_and_last_ink_rows(read_png(path("page.png")));
+  const auto [pdf_first, pdf_last] = first_and_last_ink_rows(rasterize_pdf_page(path("page.pdf"), 1));
+  ASSERT_GT(pdf_last - pdf_first, 2000);
+  EXPECT_NEAR(png_first, pdf_first, 2);
+  EXPECT_NEAR(png_last, pdf_last, 2);
 }
 
 TEST_F(PageRendererTest, AnUnknownCommandIsSkippedAndCounted) {
