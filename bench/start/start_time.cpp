@@ -2,7 +2,7 @@
 // the last byte of its first screen (what it writes before it stays quiet
 // for a fifth of a second), the best of the runs, beside less showing a
 // text file in the same terminal, the baseline to meet within 1.25 times.
-// Each program starts in an empty folder.
+// Each program starts in a folder that holds only zor's road network.
 //   start_time [REPEATS [PROGRAM...]]
 // Without programs, the ones of this build are timed.
 
@@ -100,6 +100,7 @@ int main(int count, char** values) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("start-time-" + std::to_string(::getpid()));
   std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(ZOR_NETWORK, folder / "ZOR.DAT");
   const double less_seconds = best_start({"/usr/bin/less", TEXT_FILE}, folder, repeats);
   std::printf("first screen in a terminal, best of %d runs\n", repeats);
   std::printf("  %-50s %10s %10s %8s\n", "", "measured", "less", "ratio");
