@@ -2,7 +2,7 @@
 
 // The page renderer's module, loaded at the first pdf: or png: job and kept
 // to the end of the process. It is looked for from the program's folder:
-// installed, in ../lib/<package>/; in the build tree the same, from the
+// installed, in ../lib/<package>/modules/; in the build tree the same, from the
 // programs' folders or, for the tests, one folder further down.
 
 #include <filesystem>
