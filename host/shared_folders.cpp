@@ -165,7 +165,10 @@ OpenedFile open_for_writing(const std::string& path, int flags, mode_t new_file_
     opened.outcome = existing_file_check(reached, status, folder_of(reached));
   }
   opened.regular = S_ISREG(status.st_mode);
-  if (opened.outcome.ok() && opened.regular && (flags & O_TRUNC) != 0 && ::ftruncate(opened.file.get(), 0) != 0) {
+  // An empty file is left untouched: a truncation makes the file system
+  // write the file out when it is closed, as it does for a file replaced.
+  if (opened.outcome.ok() && opened.regular && (flags & O_TRUNC) != 0 && status.st_size != 0 &&
+      ::ftruncate(opened.file.get(), 0) != 0) {
     opened.outcome = {errno};
   }
   if (opened.outcome.ok() && (flags & O_NONBLOCK) == 0) {

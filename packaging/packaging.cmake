@@ -53,6 +53,7 @@ if(NOT newest_entry MATCHES "^${package_name} \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/debian/changelog has no entry for version ${PROJECT_VERSION} at its top")
 endif()
 set(debian_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
 add_custom_command(OUTPUT ${debian_changelog}
   COMMAND gzip -9n -c ${packaging_directory}/debian/changelog > ${debian_changelog}
   DEPENDS ${packaging_directory}/debian/changelog)

@@ -342,6 +342,11 @@ void StoreFields(DbfTable& table, FatalError& error, const FieldEntries& entries
   Fail(error, code, "File:  " + table.Name + "  [GetDbfRecord]");
 }
 
+// Counted in 64 bits: the records of a table past 4 GiB lie where they are.
+std::uint64_t RecordPosition(const DbfTable& table, std::int32_t number) {
+  return table.HeaderLength + static_cast<std::uint64_t>(number - 1) * table.RecordLength;
+}
+
 }  // namespace
 
 std::span<const DbfField> FieldList(const DbfTable& table) {
@@ -379,6 +384,13 @@ void OpenDbf(DbfTable& table, FatalError& error) {
   error.ErrorCode = 0;
 }
 
+std::int32_t ReadDbfRecords(const DbfTable& table, std::int32_t first, std::int32_t count, std::uint8_t* into) {
+  int count_read = 0;
+  int result =
+      dos::read_block_at(*table.File, RecordPosition(table, first), into, count * table.RecordLength, count_read);
+  return result == dos::result::success ? count_read / table.RecordLength : 0;
+}
+
 void GetDbfRecord(DbfTable& table, std::int32_t number, FatalError& error) {
   if (number < 1 || number > table.RecordCount) {
     Fail(error, request_beyond_range,
@@ -387,9 +399,7 @@ void GetDbfRecord(DbfTable& table, std::int32_t number, FatalError& error) {
   table.AtEnd = 0;
   table.AtStart = 0;
   error.ErrorDetail.clear();
-  // Counted in 64 bits: the records of a table past 4 GiB lie where they are.
-  std::uint64_t position = table.HeaderLength + static_cast<std::uint64_t>(number - 1) * table.RecordLength;
-  int result = dos::seek(*table.File, position);
+  int result = dos::seek(*table.File, RecordPosition(table, number));
   if (result != dos::result::success) {
     table.AtEnd = 1;
     RecordFailure(table, error, result);

@@ -55,4 +55,12 @@ void OpenDbf(DbfTable& table, FatalError& error);
 void GetDbfRecord(DbfTable& table, std::int32_t number, FatalError& error);
 void CloseDbf(DbfTable& table, FatalError& error);
 
+// Reads `count` records from number `first` on, all from 1 to RecordCount,
+// into `into` (count x RecordLength bytes) in one read at their place in the
+// file, leaving the record buffer, the current record and the file's
+// position alone, so that several threads may read one open table at once.
+// Yields how many of them came whole: fewer when the file ends early or the
+// read fails, which GetDbfRecord of the first one missing then reports.
+std::int32_t ReadDbfRecords(const DbfTable& table, std::int32_t first, std::int32_t count, std::uint8_t* into);
+
 }  // namespace quilldex

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -134,9 +137,9 @@ TextPlan LinePlanOf(const DbfTable& table) {
   return plan;
 }
 
-// Puts the planned text at `at`, where the caller has made room for it.
-void PutText(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source) {
-  std::memcpy(at, plan.blank_text.data(), plan.blank_text.size());
+// Copies the stored bytes into the planned text at `at`, which holds the
+// blank text already: the copies touch no other byte of it.
+void CopyFields(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source) {
   CopyEach<16>(at, plan.moves_by_piece[0], source);
   CopyEach<8>(at, plan.moves_by_piece[1], source);
   CopyEach<4>(at, plan.moves_by_piece[2], source);
@@ -145,9 +148,18 @@ void PutText(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source)
   for (const Move& move : plan.long_moves) {
     std::memcpy(at + move.to, source + move.from, move.count);
   }
-  if (!plan.memo_texts.empty()) {
-    dos::console_write(plan.memo_texts);
+}
+
+void ShowMemoTexts(const TextPlan& plan, std::int32_t records) {
+  if (plan.memo_texts.empty()) {
+    return;
   }
+  std::string texts;
+  texts.reserve(plan.memo_texts.size() * static_cast<std::size_t>(records));
+  for (std::int32_t shown = 0; shown < records; ++shown) {
+    texts += plan.memo_texts;
+  }
+  dos::console_write(texts);
 }
 
 // The room for the whole text is made first, so the buffer goes to the
@@ -156,9 +168,173 @@ int WriteText(OutputFile& output, const TextPlan& plan, const std::uint8_t* sour
   int result = dos::result::success;
   std::uint8_t* at = dos::reserve_block(*output.File, static_cast<int>(plan.blank_text.size()), result);
   if (at != nullptr) {
-    PutText(at, plan, source);
+    std::memcpy(at, plan.blank_text.data(), plan.blank_text.size());
+    CopyFields(at, plan, source);
+    ShowMemoTexts(plan, 1);
   }
   return result;
+}
+
+// The lines of a run of records, read and made by one of the formatting
+// threads.
+struct LineBlock {
+  static constexpr std::int32_t empty = -1;
+  // The number of the block made here, or `empty` once the writer has
+  // taken it (or is stopping).
+  std::atomic<std::int32_t> holds = empty;
+  std::int32_t first = 0;  // the first record's number
+  std::int32_t count = 0;
+  std::int32_t whole = 0;  // the records read whole, whose lines are made
+  std::vector<std::uint8_t> records;
+  std::vector<std::uint8_t> text;
+};
+
+// The table's records in blocks, numbered from 0 in record order. Block n
+// is made by thread n % threads in slot n % slots, and the writer takes
+// the blocks in order, each slot waiting for the other side alone.
+struct LineBlocks {
+  const DbfTable& table;
+  const TextPlan& line;
+  std::int32_t records_per_block = 0;
+  std::int32_t block_count = 0;
+  std::vector<LineBlock> slots;
+  std::atomic<bool> stopping = false;
+};
+
+// Blocks of about this many bytes, of records or of text, whichever is more:
+// large enough for few system calls, small enough that all slots together
+// stay well inside the memory a conversion may take.
+constexpr std::size_t block_bytes = 128 * 1024;
+constexpr unsigned most_formatting_threads = 3;
+constexpr unsigned slots_per_thread = 2;
+
+LineBlock& SlotOf(LineBlocks& blocks, std::int32_t number) {
+  return blocks.slots[static_cast<std::size_t>(number) % blocks.slots.size()];
+}
+
+// Waits until the slot holds `wanted`.
+void WaitFor(const LineBlock& block, std::int32_t wanted) {
+  for (std::int32_t seen = block.holds.load(); seen != wanted; seen = block.holds.load()) {
+    block.holds.wait(seen);
+  }
+}
+
+void MakeBlock(LineBlocks& blocks, LineBlock& block, std::int32_t number) {
+  const DbfTable& table = blocks.table;
+  std::size_t line_length = blocks.line.blank_text.size();
+  block.first = static_cast<std::int32_t>(1 + static_cast<std::int64_t>(number) * blocks.records_per_block);
+  block.count = std::min(blocks.records_per_block, table.RecordCount - block.first + 1);
+  block.whole = ReadDbfRecords(table, block.first, block.count, block.records.data());
+  for (std::int32_t record = 0; record < block.whole; ++record) {
+    CopyFields(block.text.data() + static_cast<std::size_t>(record) * line_length, blocks.line,
+               block.records.data() + static_cast<std::size_t>(record) * table.RecordLength);
+  }
+}
+
+// A formatting thread's work: blocks `first`, first + `step` and so on,
+// until there are no more or the writer stops.
+void MakeBlocks(LineBlocks& blocks, std::int32_t first, std::int32_t step) {
+  for (std::int32_t number = first; number < blocks.block_count; number += step) {
+    LineBlock& block = SlotOf(blocks, number);
+    WaitFor(block, LineBlock::empty);
+    if (blocks.stopping) {
+      return;
+    }
+    MakeBlock(blocks, block, number);
+    block.holds = number;
+    block.holds.notify_all();
+  }
+}
+
+// Where the writing of the blocks stopped: at the first failed write, or
+// before the first record that a block could not read whole.
+struct BlocksWritten {
+  int result = dos::result::success;
+  std::int32_t next_record = 0;
+};
+
+// Writes the blocks in order; the table's current record follows the lines
+// written.
+BlocksWritten WriteBlocks(Quilldex& program, LineBlocks& blocks) {
+  std::size_t line_length = blocks.line.blank_text.size();
+  for (std::int32_t number = 0; number < blocks.block_count; ++number) {
+    LineBlock& block = SlotOf(blocks, number);
+    WaitFor(block, number);
+    if (block.whole > 0) {
+      int result = dos::write_block(*program.Output.File, block.text.data(),
+                                    static_cast<int>(static_cast<std::size_t>(block.whole) * line_length));
+      if (result != dos::result::success) {
+        return {result, 0};
+      }
+      ShowMemoTexts(blocks.line, block.whole);
+      program.Table.CurrentRecord = block.first + block.whole - 1;
+    }
+    if (block.whole < block.count) {
+      return {dos::result::success, block.first + block.whole};
+    }
+    block.holds = LineBlock::empty;
+    block.holds.notify_all();
+  }
+  return {dos::result::success, blocks.table.RecordCount + 1};
+}
+
+// The formatting threads, stopped and joined however the writer ends.
+struct FormattingThreads {
+  LineBlocks& blocks;
+  std::vector<std::thread> threads;
+
+  explicit FormattingThreads(LineBlocks& blocks_to_make) : blocks(blocks_to_make) {}
+  FormattingThreads(const FormattingThreads&) = delete;
+  FormattingThreads& operator=(const FormattingThreads&) = delete;
+  ~FormattingThreads() {
+    blocks.stopping = true;
+    for (LineBlock& block : blocks.slots) {
+      block.holds = LineBlock::empty;
+      block.holds.notify_all();
+    }
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+  }
+};
+
+unsigned FormattingThreadCount(std::int32_t block_count) {
+  unsigned cores = std::thread::hardware_concurrency();
+  unsigned threads = cores > 1 ? std::min(cores - 1, most_formatting_threads) : 1;
+  return std::min(threads, static_cast<unsigned>(block_count));
+}
+
+// Reads and formats the records in blocks on several threads while this
+// one writes the lines in order.
+BlocksWritten ExportInBlocks(Quilldex& program, const TextPlan& line) {
+  const DbfTable& table = program.Table;
+  std::size_t line_length = line.blank_text.size();
+  auto records_per_block = static_cast<std::int32_t>(std::min<std::size_t>(
+      std::max<std::size_t>(1, block_bytes / std::max<std::size_t>(line_length, table.RecordLength)),
+      static_cast<std::size_t>(table.RecordCount)));
+  auto block_count = static_cast<std::int32_t>((static_cast<std::int64_t>(table.RecordCount) + records_per_block - 1) /
+                                               records_per_block);
+  unsigned thread_count = FormattingThreadCount(block_count);
+  LineBlocks blocks{table, line, records_per_block, block_count,
+                    std::vector<LineBlock>(thread_count * slots_per_thread)};
+  // Each slot's lines hold the blank text from the start; every block only
+  // copies the stored bytes over it.
+  for (LineBlock& block : blocks.slots) {
+    block.records.resize(static_cast<std::size_t>(records_per_block) * table.RecordLength);
+    for (std::int32_t record = 0; record < records_per_block; ++record) {
+      block.text.insert(block.text.end(), line.blank_text.begin(), line.blank_text.end());
+    }
+  }
+  FormattingThreads formatting(blocks);
+  try {
+    for (unsigned thread = 0; thread < thread_count; ++thread) {
+      formatting.threads.emplace_back(MakeBlocks, std::ref(blocks), static_cast<std::int32_t>(thread),
+                                      static_cast<std::int32_t>(thread_count));
+    }
+  } catch (const std::system_error&) {
+    return {dos::result::success, 1};  // without all its threads, every record is fetched one by one
+  }
+  return WriteBlocks(program, blocks);
 }
 
 }  // namespace
@@ -188,7 +364,13 @@ int ExportTable(Quilldex& program) {
   dos::console_write("\r\nWorking . . .\r\n");
   DbfTable& table = program.Table;
   const TextPlan line = LinePlanOf(table);
-  for (std::int32_t number = 1; number <= table.RecordCount; ++number) {
+  BlocksWritten written = ExportInBlocks(program, line);
+  if (written.result != dos::result::success) {
+    return written.result;
+  }
+  // The records a block could not read whole are fetched one by one, which
+  // reports the first one missing.
+  for (std::int32_t number = written.next_record; number <= table.RecordCount; ++number) {
     GetDbfRecord(table, number, program.Error);
     int result = WriteText(program.Output, line, RecordBytes(table).data());
     if (result != dos::result::success) {

@@ -145,6 +145,26 @@ class ByteFile {
     return 0;
   }
 
+  int read_at(std::uint64_t position, void* buffer, int count, int& count_read) const {
+    auto* destination = static_cast<std::uint8_t*>(buffer);
+    count_read = 0;
+    while (count_read < count) {
+      ssize_t got = ::pread(descriptor_, destination + count_read, static_cast<std::size_t>(count - count_read),
+                            static_cast<off_t>(position + static_cast<std::uint64_t>(count_read)));
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0) {
+        return result::disk_read_error;
+      }
+      if (got == 0) {
+        break;
+      }
+      count_read += static_cast<int>(got);
+    }
+    return 0;
+  }
+
   int write(const void* data, int count) {
     if (pending_bytes_ == 0 && static_cast<std::size_t>(count) >= direct_write_bytes) {
       // A large block goes straight to the file, without a copy.
@@ -314,6 +334,10 @@ ByteFileHandle create_file(std::string_view name, int& result_code) {
 int read_block(ByteFile& file, void* buffer, int count, int& count_read) {
   count_file_work();
   return file.read(buffer, count, count_read);
+}
+
+int read_block_at(const ByteFile& file, std::uint64_t position, void* buffer, int count, int& count_read) {
+  return file.read_at(position, buffer, count, count_read);
 }
 
 int write_block(ByteFile& file, const void* data, int count) {

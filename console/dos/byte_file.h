@@ -19,6 +19,10 @@ ByteFileHandle open_file(std::string_view name, int& result_code);  // read and 
 ByteFileHandle open_file_for_reading(std::string_view name, int& result_code);
 ByteFileHandle create_file(std::string_view name, int& result_code);  // create or truncate
 int read_block(ByteFile& file, void* buffer, int count, int& count_read);
+// Reads at `position` straight from the file, leaving the file's position
+// and read cache alone, so that several threads may read a file that no one
+// writes meanwhile at once. `count_read` falls short at the end of the file.
+int read_block_at(const ByteFile& file, std::uint64_t position, void* buffer, int count, int& count_read);
 int write_block(ByteFile& file, const void* data, int count);
 // Room for `count` bytes at the file's position in its write buffer, for a
 // caller that builds what it writes in place: the caller fills all of it,

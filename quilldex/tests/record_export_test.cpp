@@ -191,6 +191,38 @@ TEST_F(RecordExport, FullDiskStopsTheExportWithCode101) {
   EXPECT_LT(program_.Table.CurrentRecord, 100000);  // no further record was fetched
 }
 
+// A table cut short stops at the first record it does not hold whole, with
+// code 213, however many records are read at once; the lines before it are
+// in the file, in order.
+TEST_F(RecordExport, CutTableStopsAtTheFirstRecordNotWholeWithTheLinesBeforeIt) {
+  struct Cut {
+    int records_kept;
+    int bytes_of_next;
+  };
+  constexpr int record_count = 50000;
+  constexpr int record_length = 20;
+  const std::size_t header_length = 32 + 32 + 1;
+  std::vector<std::string> records;
+  std::string lines;
+  for (int number = 1; number <= record_count; ++number) {
+    std::string value = std::to_string(1000000000 + number) + std::string(9, number % 2 ? 'a' : 'b');
+    records.push_back((number % 7 ? " " : "*") + value);
+    lines += records.back() + " \r\n";
+  }
+  const std::string table = DbaseIIITable({{"TEXT", 'C', record_length - 1, 0}}, records);
+  for (Cut cut : {Cut{0, 0}, Cut{0, 5}, Cut{20000, 0}, Cut{37122, 7}, Cut{record_count - 1, record_length - 1}}) {
+    SCOPED_TRACE(std::to_string(cut.records_kept) + " records and " + std::to_string(cut.bytes_of_next) + " bytes");
+    program_ = quilldex::Quilldex{};
+    dos::ProgramEnd end = Export(table.substr(0, header_length + cut.records_kept * record_length + cut.bytes_of_next));
+    EXPECT_EQ(end.exit_code, 213);
+    EXPECT_NE(
+        console_.screen_text().find("Error # 213 (End of file found unexpectedly)\nFile:  D:\\T.DBF  [GetDbfRecord]"),
+        std::string::npos);
+    EXPECT_EQ(program_.Table.CurrentRecord, cut.records_kept + 1);
+    EXPECT_TRUE(Output() == lines.substr(0, static_cast<std::size_t>(cut.records_kept) * (record_length + 3)));
+  }
+}
+
 TEST(WriteFieldValue, WritesTheValueAndItsSeparator) {
   TemporaryDirectory directory;
   dos::HeadlessConsole console(SettingsIn(directory));
