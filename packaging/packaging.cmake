@@ -17,6 +17,10 @@ foreach(program ${installed_programs})
   target_compile_definitions(${program} PRIVATE PROGRAM_NAME="${program}")
 endforeach()
 install(TARGETS ${installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The page renderer's module, loaded by the programs at their first pdf: or
+# png: job from beside bin/.
+get_property(page_render_module_directory GLOBAL PROPERTY page_render_module_directory)
+install(TARGETS page_render_module LIBRARY DESTINATION ${page_render_module_directory})
 
 # ---- The shipped data: zor's network, quilldex's sample tables, kalmo's loop.
 install(FILES ${PROJECT_SOURCE_DIR}/data/ZOR.DAT DESTINATION ${package_data_directory})

@@ -8,6 +8,8 @@
 namespace page_render {
 namespace {
 
+constexpr std::size_t write_block_bytes = 1024 * 1024;
+
 bool fail(OutputFile& file, const std::string& what, const host::Outcome& outcome) {
   if (!outcome.refusal.empty()) {
     file.error = outcome.refusal;
@@ -22,6 +24,13 @@ bool fail(OutputFile& file, const std::string& what, const host::Outcome& outcom
   }
   abandon_output(file);
   return false;
+}
+
+bool write_unwritten(OutputFile& file) {
+  const host::Outcome outcome = host::write_replacement(
+      file.replacement, std::string_view(reinterpret_cast<const char*>(file.unwritten.data()), file.unwritten.size()));
+  file.unwritten.clear();
+  return outcome.ok() || fail(file, "write", outcome);
 }
 
 }  // namespace
@@ -42,19 +51,21 @@ bool write_output(OutputFile& file, const unsigned char* data, std::size_t size)
   if (!file.replacement.file) {
     return false;
   }
-  const host::Outcome outcome =
-      host::write_replacement(file.replacement, std::string_view(reinterpret_cast<const char*>(data), size));
-  return outcome.ok() || fail(file, "write", outcome);
+  file.unwritten.insert(file.unwritten.end(), data, data + size);
+  return file.unwritten.size() < write_block_bytes || write_unwritten(file);
 }
 
 bool commit_output(OutputFile& file) {
-  if (!file.replacement.file) {
+  if (!file.replacement.file || !write_unwritten(file)) {
     return false;
   }
   const host::Outcome outcome = host::commit_replacement(file.replacement);
   return outcome.ok() || fail(file, "write", outcome);
 }
 
-void abandon_output(OutputFile& file) { host::abandon_replacement(file.replacement); }
+void abandon_output(OutputFile& file) {
+  file.unwritten.clear();
+  host::abandon_replacement(file.replacement);
+}
 
 }  // namespace page_render

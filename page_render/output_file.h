@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/file_replacement.h"
 
@@ -22,9 +23,12 @@ struct OutputFile {
   std::filesystem::path target{};
   host::Replacement replacement{};
   std::string error{};
+  std::vector<unsigned char> unwritten{};  // collected for a large write
 };
 
-// Each returns false with `error` set; a failed file is abandoned.
+// Each returns false with `error` set; a failed file is abandoned. What is
+// written is collected and goes to the file in large writes, the last at
+// the commit.
 bool open_output(OutputFile& file, const std::filesystem::path& path, ExistingFile existing = ExistingFile::replaced);
 bool write_output(OutputFile& file, const unsigned char* data, std::size_t size);
 bool commit_output(OutputFile& file);

@@ -4,12 +4,15 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "page_render/output_file.h"
 #include "page_render/page_drawing.h"
 #include "page_render/paper.h"
 #include "page_render/pcl_interpreter.h"
+#include "page_render/png_page.h"
 #include "page_render/text_font.h"
 
 namespace page_render {
@@ -20,6 +23,24 @@ constexpr double png_pixels_per_unit = 1.0 / units_per_dot;
 
 // The whole dots nearest to a length: A4 is 2480 x 3508 dots.
 int dots_across(int units) { return (units + units_per_dot / 2) / units_per_dot; }
+
+// The rows of dots from `first` to before `end` that a recorded page's ink
+// reaches, at least one row, within the sheet's `height`.
+struct InkRows {
+  int first = 0;
+  int end = 1;
+};
+
+InkRows ink_rows(cairo_surface_t* recording, int height) {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double rows = 0;
+  cairo_recording_surface_ink_extents(recording, &left, &top, &width, &rows);
+  const int first = std::clamp(static_cast<int>(std::floor(top)), 0, height - 1);
+  const int end = std::clamp(static_cast<int>(std::ceil(top + rows)), first + 1, height);
+  return {first, end};
+}
 
 cairo_status_t write_to_output(void* closure, const unsigned char* data, unsigned int length) {
   auto* file = static_cast<OutputFile*>(closure);
@@ -100,30 +121,35 @@ struct PageRenderer::Job {
     }
   }
 
+  // The page is recorded, then drawn only over the rows its ink reaches;
+  // the rest of the sheet is bare paper.
   void write_png_page(const Page& page) {
     const Placement placement = place_on_sheet(page, users_sheet);
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dots_across(placement.sheet.width),
-                                                        dots_across(placement.sheet.height));
-    cairo_t* context = cairo_create(image);
-    cairo_set_source_rgb(context, 1, 1, 1);
-    cairo_paint(context);
+    const int height = dots_across(placement.sheet.height);
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+    cairo_t* context = cairo_create(recording);
+    // Ink adds to the cover a dot has: the same as laying it over where
+    // marks do not overlap, and a faster way through cairo for an A8 image.
+    cairo_set_operator(context, CAIRO_OPERATOR_ADD);
     cairo_scale(context, png_pixels_per_unit, png_pixels_per_unit);
     place_page(context, placement);
     draw_page(context, page, font);
     cairo_destroy(context);
+    const InkRows rows = ink_rows(recording, height);
+    cairo_surface_t* cover =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, dots_across(placement.sheet.width), rows.end - rows.first);
+    context = cairo_create(cover);
+    cairo_set_source_surface(context, recording, 0, -rows.first);
+    cairo_paint(context);
+    cairo_destroy(context);
     OutputFile file;
-    if (open_output(file, png_page_path(path, pages_written + 1), existing)) {
-      const cairo_status_t status = cairo_surface_write_to_png_stream(image, write_to_output, &file);
-      if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_failure(file, status);
-        abandon_output(file);
-      } else if (!commit_output(file)) {
-        error = file.error;
-      }
-    } else {
+    if (!open_output(file, png_page_path(path, pages_written + 1), existing) ||
+        !write_ink_png(file, cover, rows.first, height) || !commit_output(file)) {
       error = file.error;
+      abandon_output(file);
     }
-    cairo_surface_destroy(image);
+    cairo_surface_destroy(cover);
+    cairo_surface_destroy(recording);
   }
 
   void write_finished_pages() {
@@ -199,6 +225,7 @@ int PageRenderer::pages_written() const { return job_->pages_written; }
 const std::string& PageRenderer::error() const { return job_->error; }
 
 void release_font_caches() {
+  forget_text_font();
   cairo_debug_reset_static_data();
   FcFini();
 }

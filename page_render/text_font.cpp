@@ -3,6 +3,8 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <mutex>
+
 #include "charset/code_page_437.h"
 
 namespace page_render {
@@ -45,9 +47,7 @@ cairo_font_face_t* first_fitting_font(FcPattern* request, const FcCharSet* neede
   return face;
 }
 
-}  // namespace
-
-cairo_font_face_t* find_text_font(std::string& error) {
+cairo_font_face_t* search_text_font(std::string& error) {
   if (!FcInit()) {
     error = "cannot read the font configuration";
     return nullptr;
@@ -66,6 +66,38 @@ cairo_font_face_t* find_text_font(std::string& error) {
     error = "no monospaced font with the code page 437 characters (install fonts-dejavu-core)";
   }
   return face;
+}
+
+// Jobs may start on more than one thread (a job that ends when its bytes
+// stop ends on a timer's thread).
+struct FoundFont {
+  std::mutex mutex;
+  cairo_font_face_t* face = nullptr;
+};
+
+FoundFont& found_font() {
+  static FoundFont found;
+  return found;
+}
+
+}  // namespace
+
+cairo_font_face_t* find_text_font(std::string& error) {
+  FoundFont& found = found_font();
+  std::lock_guard lock(found.mutex);
+  if (found.face == nullptr) {
+    found.face = search_text_font(error);
+  }
+  return found.face == nullptr ? nullptr : cairo_font_face_reference(found.face);
+}
+
+void forget_text_font() {
+  FoundFont& found = found_font();
+  std::lock_guard lock(found.mutex);
+  if (found.face != nullptr) {
+    cairo_font_face_destroy(found.face);
+  }
+  found.face = nullptr;
 }
 
 }  // namespace page_render

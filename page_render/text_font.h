@@ -10,8 +10,11 @@
 
 namespace page_render {
 
-// A new reference to the font, or nullptr with `error` saying why.
+// A new reference to the font, or nullptr with `error` saying why. The font
+// is looked for once a process (again only after a search that failed).
 cairo_font_face_t* find_text_font(std::string& error);
+// Drops the font found, for release_font_caches.
+void forget_text_font();
 
 // The width of the font's characters, in ems.
 inline constexpr double text_font_advance = 0.6;

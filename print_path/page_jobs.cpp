@@ -11,6 +11,7 @@
 
 #include "host/environment.h"
 #include "print_path/file_descriptor.h"
+#include "print_path/page_render_module.h"
 #include "print_path/printer_connection.h"
 
 namespace print_path {
@@ -18,7 +19,6 @@ namespace {
 
 using page_render::ExistingFile;
 using page_render::PageFormat;
-using page_render::PageRenderer;
 
 constexpr std::size_t feed_block_bytes = 64 * 1024;
 
@@ -137,17 +137,22 @@ void PageJobs::start_job() {
     path = new_job_path(target_.path, target_.page_format);
     existing = ExistingFile::kept;
   }
-  renderer_ = std::make_unique<PageRenderer>(target_.page_format, path, existing);
-  if (!renderer_->error().empty()) {
-    fail_job(renderer_->error());
+  std::string problem;
+  renderers_ = page_render_module(problem);
+  if (renderers_ == nullptr) {
+    return fail_job(problem);
+  }
+  renderer_ = ModuleRenderer(renderers_->start(target_.page_format, path, existing), ModuleRendererEnd{renderers_});
+  if (!renderers_->error(*renderer_).empty()) {
+    fail_job(renderers_->error(*renderer_));
   }
 }
 
 void PageJobs::feed_pending() {
-  renderer_->feed(pending_);
+  renderers_->feed(*renderer_, pending_);
   pending_.clear();
-  if (!renderer_->error().empty()) {
-    fail_job(renderer_->error());
+  if (!renderers_->error(*renderer_).empty()) {
+    fail_job(renderers_->error(*renderer_));
   }
 }
 
@@ -155,10 +160,10 @@ void PageJobs::end_job() {
   if (!job_failed_) {
     feed_pending();
   }
-  if (!job_failed_ && !renderer_->finish()) {
-    fail_job(renderer_->error());
+  if (!job_failed_ && !renderers_->finish(*renderer_)) {
+    fail_job(renderers_->error(*renderer_));
   }
-  if (const std::uint64_t skipped = renderer_ ? renderer_->skipped_commands() : 0; skipped > 0) {
+  if (const std::uint64_t skipped = renderer_ ? renderers_->skipped_commands(*renderer_) : 0; skipped > 0) {
     note_printer_message("printer " + target_.setting + ": " + skipped_commands_message(skipped));
   }
   if (!job_failed_ && !piped_job_folder_.empty()) {

@@ -18,12 +18,19 @@
 #include <thread>
 #include <vector>
 
-#include "page_render/page_renderer.h"
+#include "page_render/module_interface.h"
 #include "print_path/printer_setting.h"
 
 namespace print_path {
 
 inline constexpr std::chrono::milliseconds page_job_idle_end{1000};
+
+// A renderer is made and ended by the module it comes from.
+struct ModuleRendererEnd {
+  const page_render::ModuleInterface* module = nullptr;
+  void operator()(page_render::PageRenderer* renderer) const { module->end(renderer); }
+};
+using ModuleRenderer = std::unique_ptr<page_render::PageRenderer, ModuleRendererEnd>;
 
 class PageJobs {
  public:
@@ -51,8 +58,9 @@ class PageJobs {
   std::mutex mutex_{};
   std::condition_variable job_changed_{};
   bool job_running_ = false;
-  std::unique_ptr<page_render::PageRenderer> renderer_{};  // none when the job could not start
-  std::filesystem::path piped_job_folder_{};               // a piped job's private folder
+  const page_render::ModuleInterface* renderers_ = nullptr;  // loaded at the first job
+  ModuleRenderer renderer_{};                                // none when the job could not start
+  std::filesystem::path piped_job_folder_{};                 // a piped job's private folder
   std::vector<std::uint8_t> pending_{};
   std::chrono::steady_clock::time_point last_byte_{};
   bool job_failed_ = false;

@@ -252,13 +252,30 @@ bool PrinterConnection::write(std::span<const std::uint8_t> bytes) {
     return false;
   }
   if (page_jobs_) {
-    return page_jobs_->write(bytes);
+    return hand_over_bytes() && page_jobs_->write(bytes);
   }
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   return pending_.size() < block_bytes || flush();
 }
 
-bool PrinterConnection::write_byte(std::uint8_t value) { return write(std::span(&value, 1)); }
+// A page job takes single bytes in blocks: each hand-over takes a lock and
+// reads the clock.
+bool PrinterConnection::write_byte(std::uint8_t value) {
+  if (!page_jobs_ || failed_) {
+    return write(std::span(&value, 1));
+  }
+  pending_.push_back(value);
+  return pending_.size() < block_bytes || hand_over_bytes();
+}
+
+bool PrinterConnection::hand_over_bytes() {
+  if (pending_.empty()) {
+    return true;
+  }
+  const bool taken = page_jobs_->write(pending_);
+  pending_.clear();
+  return taken;
+}
 
 // The deadline counts from the last byte the printer took, so a slow
 // printer may take its time while one that takes nothing cannot hold the job.
@@ -296,6 +313,7 @@ bool PrinterConnection::finish() {
   }
   finished_ = true;
   if (page_jobs_) {
+    hand_over_bytes();
     failed_ = !page_jobs_->finish();
     return !failed_;
   }

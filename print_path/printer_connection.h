@@ -33,6 +33,8 @@ class PrinterConnection {
 
   // False once the printer has failed: what follows is lost.
   bool write(std::span<const std::uint8_t> bytes);
+  // A byte of a print that ends with its finish: it may wait for a block
+  // to fill, for the next write or for the finish, on any printer.
   bool write_byte(std::uint8_t value);
   // Writes what is collected, closes the printer and waits for a command
   // to end (up to the write deadline). True when the whole job went out.
@@ -43,6 +45,7 @@ class PrinterConnection {
   void open(const PrinterTarget& target);
   void start_command(const std::string& command);
   bool flush();
+  bool hand_over_bytes();
   void fail(const std::string& reason);
   void end_command();
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "page_render/tests/render_support.h"
@@ -53,6 +56,54 @@ TEST_F(PageRendererTest, AJobOfTwoPagesGivesAPngForEachPage) {
   EXPECT_EQ(second.width, 2550);
   EXPECT_EQ(second.height, 3300);
   EXPECT_EQ(png_page_path("out/screen", 3), fs::path("out/screen-3"));
+}
+
+// Black on white needs no colour: one bit of grey a dot, at 300 dots an
+// inch (11,811 a metre).
+TEST_F(PageRendererTest, APngPageIsOneBitOfGreyADot) {
+  PageRenderer renderer(PageFormat::png, path("page.png"));
+  renderer.feed("Ink\r\n\f");
+  ASSERT_TRUE(renderer.finish()) << renderer.error();
+  std::ifstream file(path("page.png"), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_GT(bytes.size(), 33u);
+  EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+  EXPECT_EQ(bytes[24], 1) << "bit depth";
+  EXPECT_EQ(bytes[25], 0) << "colour type: grey";
+  const std::size_t resolution = bytes.find("pHYs");
+  ASSERT_NE(resolution, std::string::npos);
+  EXPECT_EQ(bytes.substr(resolution + 4, 9), std::string("\0\0\x2e\x23\0\0\x2e\x23\x01", 9));
+  EXPECT_LT(bytes.size(), 200'000u);
+}
+
+std::pair<int, int> first_and_last_ink_rows(const GrayImage& image) {
+  int first = -1;
+  int last = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.is_black(x, y)) {
+        first = first < 0 ? y : first;
+        last = y;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+// The PNG is drawn only over the rows with ink: none of it may be cut off.
+TEST_F(PageRendererTest, APngPageHasTheInkOfItsFirstAndLastLinesAsThePdfHas) {
+  const std::string job = "Top line\r\n" + std::string(50, '\n') + "gyp_ bottom line\r\n\f";
+  for (const PageFormat format : {PageFormat::png, PageFormat::pdf}) {
+    PageRenderer renderer(format, path(format == PageFormat::png ? "page.png" : "page.pdf"));
+    renderer.feed(job);
+    ASSERT_TRUE(renderer.finish()) << renderer.error();
+  }
+  const auto [png_first, png_last] = first_and_last_ink_rows(read_png(path("page.png")));
+  const auto [pdf_first, pdf_last] = first_and_last_ink_rows(rasterize_pdf_page(path("page.pdf"), 1));
+  ASSERT_GT(pdf_last - pdf_first, 2000);
+  EXPECT_NEAR(png_first, pdf_first, 2);
+  EXPECT_NEAR(png_last, pdf_last, 2);
 }
 
 TEST_F(PageRendererTest, AnUnknownCommandIsSkippedAndCounted) {

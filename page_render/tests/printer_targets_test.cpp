@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <ostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,7 +176,8 @@ TEST_F(PrinterTargetTest, NewFileOnlyLeavesAFileOfItsNameAlone) {
 TEST_F(PrinterTargetTest, SecondWithoutBytesEndsTheJob) {
   fs::create_directory(folder.host_path("prints"));
   print_path::PrinterConnection printer(target_of("png:" + folder.host_path("prints/")), std::chrono::seconds(10));
-  printer.write_byte('1');
+  const std::uint8_t first_job = '1';
+  printer.write(std::span(&first_job, 1));
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (files_in(folder.host_path("prints")).empty() && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

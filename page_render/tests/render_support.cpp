@@ -13,6 +13,8 @@
 
 #include "charset/code_page_437.h"
 #include "page_render/page_renderer.h"
+#include "page_render/text_font.h"
+#include "print_path/page_render_module.h"
 
 namespace page_render::testing {
 
@@ -212,7 +214,14 @@ namespace {
 
 class FontCachesReleased : public ::testing::Environment {
  public:
-  void TearDown() override { page_render::release_font_caches(); }
+  // The tests hold two renderers: the one they are linked with and the
+  // module the printer targets load. Both fonts go before the caches under
+  // them.
+  void TearDown() override {
+    page_render::forget_text_font();
+    print_path::release_page_render_fonts();
+    page_render::release_font_caches();
+  }
 };
 
 const auto* const font_caches = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);

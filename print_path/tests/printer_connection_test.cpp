@@ -10,7 +10,7 @@
 
 #include <thread>
 
-#include "page_render/page_renderer.h"
+#include "print_path/page_render_module.h"
 #include "tests/support/temporary_directory.h"
 
 namespace print_path {
@@ -108,7 +108,7 @@ TEST_F(PrinterConnectionTest, AFifoWithoutAReaderNeverHoldsTheJob) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << setting;
     EXPECT_EQ(take_printer_messages().size(), 1u) << setting;
   }
-  page_render::release_font_caches();  // the pdf: job found its font
+  release_page_render_fonts();  // the pdf: job found its font
 }
 
 // A reader that comes within the deadline gets the job.

@@ -1,0 +1,319 @@
+#include "page_render/png_page.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "page_render/page.h"
+
+namespace page_render {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr double metres_per_inch = 0.0254;
+constexpr unsigned char png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr unsigned char no_filter = 0;
+constexpr unsigned char up_filter = 2;
+constexpr unsigned char grey = 0;
+constexpr unsigned char per_metre = 1;
+constexpr unsigned char paper = 0xFF;  // eight dots of it
+constexpr std::size_t band_rows = 32;
+constexpr std::size_t most_threads = 4;
+// The zlib header: deflate with a 32 KB window, and its check bits.
+constexpr unsigned char zlib_method = 0x78;
+constexpr unsigned char zlib_check = 0x01;
+
+void append_number(Bytes& bytes, std::uint32_t number) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<unsigned char>(number >> shift));
+  }
+}
+
+// Length, type, data and the CRC of type and data.
+void append_chunk(Bytes& png, const char (&type)[5], const Bytes& data) {
+  append_number(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t type_start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, png.data() + type_start, static_cast<uInt>(png.size() - type_start));
+  append_number(png, static_cast<std::uint32_t>(crc));
+}
+
+// The dots of a row, eight to a byte with the first in the highest bit:
+// white paper (1) and black ink (0), a dot at least half covered (its
+// cover's highest bit set) being ink.
+void pack_row(const unsigned char* cover, int width, unsigned char* bits) {
+  static_assert(std::endian::native == std::endian::little, "the first dot is the lowest byte of eight");
+  // Moves the highest bit of byte i of eight to bit 7 - i of the top byte;
+  // no two of the products meet, so nothing carries.
+  constexpr std::uint64_t lowest_bits = 0x0101010101010101;
+  constexpr std::uint64_t gather = 0x8040201008040201;
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, cover + x, sizeof eight);
+    const auto ink = static_cast<unsigned char>(((eight >> 7) & lowest_bits) * gather >> 56);
+    bits[x / 8] = static_cast<unsigned char>(~ink);
+  }
+  if (x < width) {
+    unsigned char byte = paper;  // the padding bits of the last byte
+    for (int dot = 0; x + dot < width; ++dot) {
+      if (cover[x + dot] >= 128) {
+        byte = static_cast<unsigned char>(byte & ~(0x80 >> dot));
+      }
+    }
+    bits[x / 8] = byte;
+  }
+}
+
+// The page's cover and the image data's rows: a filter byte, then the
+// dots.
+struct Image {
+  const unsigned char* covers = nullptr;
+  std::size_t cover_stride = 0;
+  std::size_t cover_top = 0;
+  std::size_t cover_rows = 0;
+  int width = 0;
+  std::size_t height = 0;
+  std::size_t row_bytes = 0;
+  Bytes rows{};
+};
+
+Image image_of(cairo_surface_t* cover, int cover_top, int height) {
+  Image image;
+  image.covers = cairo_image_surface_get_data(cover);
+  image.cover_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(cover));
+  image.cover_top = static_cast<std::size_t>(cover_top);
+  image.cover_rows = static_cast<std::size_t>(cairo_image_surface_get_height(cover));
+  image.width = cairo_image_surface_get_width(cover);
+  image.height = static_cast<std::size_t>(height);
+  image.row_bytes = 1 + (static_cast<std::size_t>(image.width) + 7) / 8;
+  image.rows.resize(image.row_bytes * image.height);
+  return image;
+}
+
+void pack_image_row(const Image& image, std::size_t y, Bytes& dots) {
+  if (y < image.cover_top || y >= image.cover_top + image.cover_rows) {
+    std::fill(dots.begin(), dots.end(), paper);
+  } else {
+    pack_row(image.covers + image.cover_stride * (y - image.cover_top), image.width, dots.data());
+  }
+}
+
+// Runs of paper or of ink code in little; runs of bytes the same as the
+// row above do once the row is less the row above. Text gains by the
+// second, a picture of fine patterns by the first.
+bool is_coded_smaller_less_above(const Bytes& dots, const Bytes& above) {
+  std::size_t changed = 0;
+  std::size_t mixed = 0;
+  for (std::size_t byte = 0; byte < dots.size(); ++byte) {
+    changed += dots[byte] != above[byte];
+    mixed += dots[byte] != paper && dots[byte] != 0;
+  }
+  return changed <= mixed;
+}
+
+// Fills rows [first, end) of the image data; the filter of each row is the
+// one its content codes smaller with: none, or less the row above.
+void filter_rows(Image& image, std::size_t first, std::size_t end) {
+  const std::size_t dot_bytes = image.row_bytes - 1;
+  Bytes above(dot_bytes, 0);  // the row above the first is taken as all ink
+  Bytes dots(dot_bytes);
+  if (first > 0) {
+    pack_image_row(image, first - 1, above);
+  }
+  for (std::size_t y = first; y < end; ++y) {
+    unsigned char* row = image.rows.data() + image.row_bytes * y;
+    pack_image_row(image, y, dots);
+    if (dots == above) {
+      row[0] = up_filter;
+      std::fill(row + 1, row + image.row_bytes, 0);
+    } else if (is_coded_smaller_less_above(dots, above)) {
+      row[0] = up_filter;
+      for (std::size_t byte = 0; byte < dot_bytes; ++byte) {
+        row[1 + byte] = static_cast<unsigned char>(dots[byte] - above[byte]);
+      }
+    } else {
+      row[0] = no_filter;
+      std::copy(dots.begin(), dots.end(), row + 1);
+    }
+    dots.swap(above);
+  }
+}
+
+// Raw deflate, each band coded on its own: the coding of a band refers to
+// nothing before it and ends on a whole byte, so that the codings of the
+// bands may be joined in any way, and the coded band of paper under paper
+// can stand in for every other such band.
+class BandCoder {
+ public:
+  BandCoder() { ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK; }
+  BandCoder(const BandCoder&) = delete;
+  BandCoder& operator=(const BandCoder&) = delete;
+  ~BandCoder() {
+    if (ready_) {
+      deflateEnd(&stream_);
+    }
+  }
+
+  // Z_FULL_FLUSH for a band, Z_FINISH for the end of the data.
+  bool code(const unsigned char* data, std::size_t size, int flush, Bytes& coded) {
+    if (!ready_) {
+      return false;
+    }
+    stream_.next_in = const_cast<unsigned char*>(data);
+    stream_.avail_in = static_cast<uInt>(size);
+    int status = Z_OK;
+    do {
+      unsigned char block[16384];
+      stream_.next_out = block;
+      stream_.avail_out = sizeof block;
+      status = deflate(&stream_, flush);
+      coded.insert(coded.end(), block, block + (sizeof block - stream_.avail_out));
+    } while (status == Z_OK && stream_.avail_out == 0);
+    return flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK;
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+struct BareBand {
+  Bytes rows{};
+  Bytes coded{};
+};
+
+bool code_bare_band(std::size_t row_bytes, BareBand& bare) {
+  bare.rows.assign(row_bytes * band_rows, 0);
+  for (std::size_t row = 0; row < bare.rows.size(); row += row_bytes) {
+    bare.rows[row] = up_filter;
+  }
+  BandCoder coder;
+  return coder.code(bare.rows.data(), bare.rows.size(), Z_FULL_FLUSH, bare.coded);
+}
+
+// One share of the page's bands, filtered and coded on a thread of its own.
+struct Share {
+  std::size_t first_row = 0;
+  std::size_t end_row = 0;
+  Bytes coded{};
+  bool coded_whole = false;
+};
+
+void code_share(Image& image, const BareBand& bare, Share& share) {
+  filter_rows(image, share.first_row, share.end_row);
+  BandCoder coder;
+  const std::size_t band_bytes = bare.rows.size();
+  const std::size_t end = image.row_bytes * share.end_row;
+  for (std::size_t band = image.row_bytes * share.first_row; band < end; band += band_bytes) {
+    const std::size_t size = std::min(band_bytes, end - band);
+    if (size == band_bytes && std::memcmp(image.rows.data() + band, bare.rows.data(), band_bytes) == 0) {
+      share.coded.insert(share.coded.end(), bare.coded.begin(), bare.coded.end());
+    } else if (!coder.code(image.rows.data() + band, size, Z_FULL_FLUSH, share.coded)) {
+      return;
+    }
+  }
+  share.coded_whole = true;
+}
+
+std::vector<Share> shares_of(std::size_t height) {
+  const std::size_t bands = (height + band_rows - 1) / band_rows;
+  const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
+  const std::size_t bands_a_share = (bands + count - 1) / count;
+  std::vector<Share> shares;
+  for (std::size_t first = 0; first < height; first += bands_a_share * band_rows) {
+    shares.push_back({.first_row = first, .end_row = std::min(height, first + bands_a_share * band_rows)});
+  }
+  return shares;
+}
+
+// A page is mostly long runs of paper: coded as runs it packs to a tenth
+// or so, in a fraction of the time of zlib's searches for repeats; a band
+// of bare paper is coded only once, and the rest in shares side by side.
+bool compress(Image& image, Bytes& compressed) {
+  BareBand bare;
+  if (!code_bare_band(image.row_bytes, bare)) {
+    return false;
+  }
+  std::vector<Share> shares = shares_of(image.height);
+  {
+    std::vector<std::jthread> threads;
+    for (Share& share : shares) {
+      try {
+        threads.emplace_back([&image, &bare, &share] { code_share(image, bare, share); });
+      } catch (const std::system_error&) {  // no thread to spare
+        code_share(image, bare, share);
+      }
+    }
+  }
+  compressed = {zlib_method, zlib_check};
+  for (const Share& share : shares) {
+    if (!share.coded_whole) {
+      return false;
+    }
+    compressed.insert(compressed.end(), share.coded.begin(), share.coded.end());
+  }
+  BandCoder end;
+  if (!end.code(nullptr, 0, Z_FINISH, compressed)) {
+    return false;
+  }
+  const uLong check = adler32(1, image.rows.data(), static_cast<uInt>(image.rows.size()));
+  append_number(compressed, static_cast<std::uint32_t>(check));
+  return true;
+}
+
+Bytes header(int width, int height) {
+  Bytes data;
+  append_number(data, static_cast<std::uint32_t>(width));
+  append_number(data, static_cast<std::uint32_t>(height));
+  const unsigned char one_bit = 1;
+  const unsigned char deflated = 0;
+  const unsigned char adaptive_filters = 0;
+  const unsigned char not_interlaced = 0;
+  data.insert(data.end(), {one_bit, grey, deflated, adaptive_filters, not_interlaced});
+  return data;
+}
+
+Bytes resolution() {
+  const auto dots_per_metre = static_cast<std::uint32_t>(std::lround(dots_per_inch / metres_per_inch));
+  Bytes data;
+  append_number(data, dots_per_metre);
+  append_number(data, dots_per_metre);
+  data.push_back(per_metre);
+  return data;
+}
+
+}  // namespace
+
+bool write_ink_png(OutputFile& file, cairo_surface_t* cover, int cover_top, int height) {
+  if (cairo_surface_status(cover) != CAIRO_STATUS_SUCCESS) {
+    file.error =
+        "cannot draw the page " + file.target.string() + ": " + cairo_status_to_string(cairo_surface_status(cover));
+    return false;
+  }
+  cairo_surface_flush(cover);
+  Image image = image_of(cover, cover_top, height);
+  Bytes compressed;
+  if (!compress(image, compressed)) {
+    file.error = "cannot make the PNG page " + file.target.string();
+    return false;
+  }
+  Bytes png(std::begin(png_signature), std::end(png_signature));
+  append_chunk(png, "IHDR", header(image.width, height));
+  append_chunk(png, "pHYs", resolution());
+  append_chunk(png, "IDAT", compressed);
+  append_chunk(png, "IEND", {});
+  return write_output(file, png.data(), png.size());
+}
+
+}  // namespace page_render
