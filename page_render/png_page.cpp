@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -26,10 +27,10 @@ constexpr unsigned char up_filter = 2;
 constexpr unsigned char grey = 0;
 constexpr unsigned char per_metre = 1;
 constexpr unsigned char paper = 0xFF;  // eight dots of it
-constexpr std::size_t band_rows = 32;
+constexpr std::size_t band_rows = 64;
 constexpr std::size_t most_threads = 4;
 // A share of fewer bands costs more in handing over than it saves.
-constexpr std::size_t least_bands_a_share = 4;
+constexpr std::size_t least_bands_a_share = 2;
 // The zlib header: deflate with a 32 KB window, and its check bits.
 constexpr unsigned char zlib_method = 0x78;
 constexpr unsigned char zlib_check = 0x01;
@@ -78,8 +79,8 @@ void pack_row(const unsigned char* cover, int width, unsigned char* bits) {
 }
 
 // The page and the image data's rows: a filter byte, then the dots. The
-// cover of the inked rows, one byte a dot, is drawn by the shares together
-// on the one surface, each share over its own rows.
+// cover of the inked rows, one byte a dot, is one surface, drawn share by
+// share or whole.
 struct Image {
   const std::function<void(cairo_t*)>* draw = nullptr;
   int width = 0;
@@ -185,6 +186,7 @@ class BandCoder {
 struct BareBand {
   Bytes rows{};
   Bytes coded{};
+  uLong check = 0;  // the Adler-32 of the rows
 };
 
 bool code_bare_band(std::size_t row_bytes, BareBand& bare) {
@@ -192,8 +194,15 @@ bool code_bare_band(std::size_t row_bytes, BareBand& bare) {
   for (std::size_t row = 0; row < bare.rows.size(); row += row_bytes) {
     bare.rows[row] = up_filter;
   }
+  bare.check = adler32(1, bare.rows.data(), static_cast<uInt>(bare.rows.size()));
   BandCoder coder;
   return coder.code(bare.rows.data(), bare.rows.size(), Z_FULL_FLUSH, bare.coded);
+}
+
+// A whole band of paper under paper: above the ink but for the first row
+// (the row above it being taken as ink), or below the paper under the ink.
+bool is_bare_band(const Image& image, std::size_t first, std::size_t end) {
+  return end - first == band_rows && ((first >= 1 && end <= image.ink_first) || first > image.ink_end);
 }
 
 // One share of the page's bands, drawn, filtered and coded on a thread of
@@ -203,9 +212,8 @@ struct Share {
   std::size_t end_row = 0;
   std::size_t drawn_first = 0;  // the rows of the cover it draws
   std::size_t drawn_end = 0;
-  Bytes rows{};
   Bytes coded{};
-  uLong check = 0;  // the Adler-32 of the rows
+  uLong check = 0;  // the Adler-32 of the share's image data
   cairo_status_t drawn = CAIRO_STATUS_SUCCESS;
   bool coded_whole = false;
 };
@@ -234,44 +242,73 @@ void draw_share(const Image& image, Share& share) {
   cairo_surface_destroy(cover);
 }
 
-void code_rows(const BareBand& bare, Share& share) {
+// Once the share and the row above it are drawn; a band of paper under
+// paper, which a page's text too may leave, is the bare band.
+void code_share(const Image& image, const BareBand& bare, Share& share) {
+  if (share.drawn != CAIRO_STATUS_SUCCESS) {
+    return;
+  }
   BandCoder coder;
-  const std::size_t band_bytes = bare.rows.size();
-  for (std::size_t band = 0; band < share.rows.size(); band += band_bytes) {
-    const std::size_t size = std::min(band_bytes, share.rows.size() - band);
-    if (size == band_bytes && std::memcmp(share.rows.data() + band, bare.rows.data(), band_bytes) == 0) {
+  Bytes rows;
+  share.check = adler32(0, nullptr, 0);
+  for (std::size_t first = share.first_row; first < share.end_row; first += band_rows) {
+    const std::size_t end = std::min(share.end_row, first + band_rows);
+    const bool bare_by_place = is_bare_band(image, first, end);
+    if (!bare_by_place) {
+      filter_rows(image, first, end, rows);
+    }
+    if (bare_by_place || rows == bare.rows) {
       share.coded.insert(share.coded.end(), bare.coded.begin(), bare.coded.end());
-    } else if (!coder.code(share.rows.data() + band, size, Z_FULL_FLUSH, share.coded)) {
+      share.check = adler32_combine(share.check, bare.check, static_cast<z_off_t>(bare.rows.size()));
+    } else if (coder.code(rows.data(), rows.size(), Z_FULL_FLUSH, share.coded)) {
+      const uLong check = adler32(1, rows.data(), static_cast<uInt>(rows.size()));
+      share.check = adler32_combine(share.check, check, static_cast<z_off_t>(rows.size()));
+    } else {
       return;
     }
   }
-  share.check = adler32(1, share.rows.data(), static_cast<uInt>(share.rows.size()));
   share.coded_whole = true;
 }
 
-// Once the share and the row above it are drawn.
-void code_share(const Image& image, const BareBand& bare, Share& share) {
-  if (share.drawn == CAIRO_STATUS_SUCCESS) {
-    filter_rows(image, share.first_row, share.end_row, share.rows);
-    code_rows(bare, share);
+// How many of the inked bands each share takes, at least a few. A page
+// drawn band by band is drawn while the shares above are coded: each share
+// is then two thirds of the one above, so that the codings left to do
+// when the drawing ends are short ones.
+std::vector<std::size_t> share_sizes(std::size_t bands, bool drawn_in_bands) {
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
+  const std::size_t count = std::clamp<std::size_t>(bands / least_bands_a_share, 1, threads);
+  const double ratio = drawn_in_bands ? 2.0 / 3 : 1;
+  std::vector<double> weights(count, 1);
+  for (std::size_t index = 1; index < count; ++index) {
+    weights[index] = weights[index - 1] * ratio;
   }
+  const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+  std::vector<std::size_t> sizes;
+  double reached = 0;
+  std::size_t given = 0;
+  for (const double weight : weights) {
+    reached += weight;
+    const auto end = static_cast<std::size_t>(std::lround(bands * reached / total));
+    sizes.push_back(end - given);
+    given = end;
+  }
+  return sizes;
 }
 
-// The bands the ink reaches, shared out evenly, at least a few to a share;
-// the bare paper above and below goes with the first and the last share.
-// Each share draws its own inked rows, or the first draws them all.
+// The bare paper above and below the ink goes with the first and the last
+// share. Each share draws its own inked rows, or the first draws them all.
 std::vector<Share> shares_of(const Image& image) {
   const std::size_t first_band = image.ink_first / band_rows;
   const std::size_t end_band = (image.ink_end + band_rows - 1) / band_rows;
-  const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
-  const std::size_t bands_a_share = std::max(least_bands_a_share, (end_band - first_band + count - 1) / count);
   std::vector<Share> shares;
   std::size_t first = 0;
-  for (std::size_t band = first_band + bands_a_share; band < end_band; band += bands_a_share) {
-    shares.push_back({.first_row = first, .end_row = band * band_rows});
-    first = band * band_rows;
+  std::size_t band = first_band;
+  for (const std::size_t size : share_sizes(end_band - first_band, image.drawn_in_bands)) {
+    band += size;
+    shares.push_back({.first_row = first, .end_row = std::min(image.height, band * band_rows)});
+    first = shares.back().end_row;
   }
-  shares.push_back({.first_row = first, .end_row = image.height});
+  shares.back().end_row = image.height;
   for (Share& share : shares) {
     share.drawn_first = std::max(image.ink_first, share.first_row);
     share.drawn_end = std::min(image.ink_end, share.end_row);
@@ -321,7 +358,8 @@ bool compress(const Image& image, Bytes& compressed, cairo_status_t& drawn) {
       return false;
     }
     compressed.insert(compressed.end(), share.coded.begin(), share.coded.end());
-    check = adler32_combine(check, share.check, static_cast<z_off_t>(share.rows.size()));
+    const std::size_t size = image.row_bytes * (share.end_row - share.first_row);
+    check = adler32_combine(check, share.check, static_cast<z_off_t>(size));
   }
   BandCoder end;
   if (!end.code(nullptr, 0, Z_FINISH, compressed)) {
