@@ -29,12 +29,14 @@ with open(path, "wb") as table:
 PYTHON
 }
 
-# convert_showing FOLDER TEXT: converts the one table of FOLDER and fails
-# unless TEXT shows while the conversion runs.
+# convert_showing FOLDER TEXT [COMMAND...]: converts the one table of FOLDER
+# and fails unless TEXT shows while the conversion runs; COMMAND, if given,
+# runs quilldex.
 convert_showing() {
   local folder=$1 text=$2
+  shift 2
   rm -f "$work"/OUT/*
-  tmux_start "$work" env DOS_DRIVE_D="$work" DOS_POLL_US=10 "$quilldex"
+  tmux_start "$work" env DOS_DRIVE_D="$work" DOS_POLL_US=10 "$@" "$quilldex"
   tmux_wait_for "HIT ESCAPE TO EXIT"
   tmux_keys Escape
   tmux_wait_for "DBF FILE DUMP UTILITY"
@@ -56,6 +58,13 @@ convert_showing() {
 mkdir -p "$work/PLAIN" "$work/MEMO" "$work/OUT"
 make_table "$work/PLAIN/PLAIN.DBF" 20000000 A:C:1
 make_table "$work/MEMO/MEMO.DBF" 10000000 A:C:1 M:M:10
-convert_showing PLAIN "Working . . ."
+
+# A table without memo fields converts in a tenth of a second; to be watched,
+# it converts on one processor beside a busy loop of higher priority, both
+# started in the terminal's session so that the priorities count.
+processor=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
+slowed=(bash -c 'timeout 60 taskset -c "$0" bash -c "while :; do :; done" & loop=$!
+  taskset -c "$0" nice -n 10 "$@"; status=$?; kill "$loop"; exit "$status"' "$processor")
+convert_showing PLAIN "Working . . ." "${slowed[@]}"
 convert_showing MEMO "Memo fieldMemo field"
 echo "quilldex working screen: ok"
