@@ -24,13 +24,8 @@ constexpr double png_pixels_per_unit = 1.0 / units_per_dot;
 // The whole dots nearest to a length: A4 is 2480 x 3508 dots.
 int dots_across(int units) { return (units + units_per_dot / 2) / units_per_dot; }
 
-// The rows of dots from `first` to before `end` that a recorded page's ink
-// reaches, at least one row, within the sheet's `height`.
-struct InkRows {
-  int first = 0;
-  int end = 1;
-};
-
+// The rows of dots that a recorded page's ink reaches, within the sheet's
+// `height`.
 InkRows ink_rows(cairo_surface_t* recording, int height) {
   double left = 0;
   double top = 0;
@@ -121,35 +116,34 @@ struct PageRenderer::Job {
     }
   }
 
-  // The page is recorded, then drawn only over the rows its ink reaches;
-  // the rest of the sheet is bare paper.
-  void write_png_page(const Page& page) {
-    const Placement placement = place_on_sheet(page, users_sheet);
-    const int height = dots_across(placement.sheet.height);
-    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
-    cairo_t* context = cairo_create(recording);
-    // Ink adds to the cover a dot has: the same as laying it over where
-    // marks do not overlap, and a faster way through cairo for an A8 image.
+  // Ink adds to the cover a dot has: the same as laying it over where marks
+  // do not overlap, and a faster way through cairo for an A8 image.
+  void draw_ink(cairo_t* context, const Placement& placement, const Page& page) const {
     cairo_set_operator(context, CAIRO_OPERATOR_ADD);
     cairo_scale(context, png_pixels_per_unit, png_pixels_per_unit);
     place_page(context, placement);
     draw_page(context, page, font);
+  }
+
+  // The page is recorded to find the rows its ink reaches, then drawn only
+  // over those; the rest of the sheet is bare paper.
+  void write_png_page(const Page& page) {
+    const Placement placement = place_on_sheet(page, users_sheet);
+    const int height = dots_across(placement.sheet.height);
+    const InkDrawing drawing{.draw = [&](cairo_t* context) { draw_ink(context, placement, page); },
+                             .in_bands = !has_dots(page.canvas)};
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+    cairo_t* context = cairo_create(recording);
+    drawing.draw(context);
     cairo_destroy(context);
     const InkRows rows = ink_rows(recording, height);
-    cairo_surface_t* cover =
-        cairo_image_surface_create(CAIRO_FORMAT_A8, dots_across(placement.sheet.width), rows.end - rows.first);
-    context = cairo_create(cover);
-    cairo_set_source_surface(context, recording, 0, -rows.first);
-    cairo_paint(context);
-    cairo_destroy(context);
+    cairo_surface_destroy(recording);
     OutputFile file;
     if (!open_output(file, png_page_path(path, pages_written + 1), existing) ||
-        !write_ink_png(file, cover, rows.first, height) || !commit_output(file)) {
+        !write_ink_png(file, dots_across(placement.sheet.width), height, rows, drawing) || !commit_output(file)) {
       error = file.error;
       abandon_output(file);
     }
-    cairo_surface_destroy(cover);
-    cairo_surface_destroy(recording);
   }
 
   void write_finished_pages() {

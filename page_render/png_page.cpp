@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -26,8 +27,10 @@ constexpr unsigned char up_filter = 2;
 constexpr unsigned char grey = 0;
 constexpr unsigned char per_metre = 1;
 constexpr unsigned char paper = 0xFF;  // eight dots of it
-constexpr std::size_t band_rows = 32;
+constexpr std::size_t band_rows = 64;
 constexpr std::size_t most_threads = 4;
+// A share of fewer bands costs more in handing over than it saves.
+constexpr std::size_t least_bands_a_share = 2;
 // The zlib header: deflate with a 32 KB window, and its check bits.
 constexpr unsigned char zlib_method = 0x78;
 constexpr unsigned char zlib_check = 0x01;
@@ -75,37 +78,27 @@ void pack_row(const unsigned char* cover, int width, unsigned char* bits) {
   }
 }
 
-// The page's cover and the image data's rows: a filter byte, then the
-// dots.
+// The page and the image data's rows: a filter byte, then the dots. The
+// cover of the inked rows, one byte a dot, is one surface, drawn share by
+// share or whole.
 struct Image {
-  const unsigned char* covers = nullptr;
-  std::size_t cover_stride = 0;
-  std::size_t cover_top = 0;
-  std::size_t cover_rows = 0;
+  const std::function<void(cairo_t*)>* draw = nullptr;
   int width = 0;
   std::size_t height = 0;
+  std::size_t ink_first = 0;
+  std::size_t ink_end = 0;
   std::size_t row_bytes = 0;
-  Bytes rows{};
+  bool drawn_in_bands = false;
+  unsigned char* cover = nullptr;
+  int cover_stride = 0;
 };
 
-Image image_of(cairo_surface_t* cover, int cover_top, int height) {
-  Image image;
-  image.covers = cairo_image_surface_get_data(cover);
-  image.cover_stride = static_cast<std::size_t>(cairo_image_surface_get_stride(cover));
-  image.cover_top = static_cast<std::size_t>(cover_top);
-  image.cover_rows = static_cast<std::size_t>(cairo_image_surface_get_height(cover));
-  image.width = cairo_image_surface_get_width(cover);
-  image.height = static_cast<std::size_t>(height);
-  image.row_bytes = 1 + (static_cast<std::size_t>(image.width) + 7) / 8;
-  image.rows.resize(image.row_bytes * image.height);
-  return image;
-}
-
 void pack_image_row(const Image& image, std::size_t y, Bytes& dots) {
-  if (y < image.cover_top || y >= image.cover_top + image.cover_rows) {
+  if (y < image.ink_first || y >= image.ink_end) {
     std::fill(dots.begin(), dots.end(), paper);
   } else {
-    pack_row(image.covers + image.cover_stride * (y - image.cover_top), image.width, dots.data());
+    const std::size_t stride = static_cast<std::size_t>(image.cover_stride);
+    pack_row(image.cover + stride * (y - image.ink_first), image.width, dots.data());
   }
 }
 
@@ -122,17 +115,19 @@ bool is_coded_smaller_less_above(const Bytes& dots, const Bytes& above) {
   return changed <= mixed;
 }
 
-// Fills rows [first, end) of the image data; the filter of each row is the
-// one its content codes smaller with: none, or less the row above.
-void filter_rows(Image& image, std::size_t first, std::size_t end) {
+// Fills `rows` with the image data of rows [first, end); the filter of each
+// row is the one its content codes smaller with: none, or less the row
+// above.
+void filter_rows(const Image& image, std::size_t first, std::size_t end, Bytes& rows) {
   const std::size_t dot_bytes = image.row_bytes - 1;
   Bytes above(dot_bytes, 0);  // the row above the first is taken as all ink
   Bytes dots(dot_bytes);
   if (first > 0) {
     pack_image_row(image, first - 1, above);
   }
+  rows.resize(image.row_bytes * (end - first));
   for (std::size_t y = first; y < end; ++y) {
-    unsigned char* row = image.rows.data() + image.row_bytes * y;
+    unsigned char* row = rows.data() + image.row_bytes * (y - first);
     pack_image_row(image, y, dots);
     if (dots == above) {
       row[0] = up_filter;
@@ -191,6 +186,7 @@ class BandCoder {
 struct BareBand {
   Bytes rows{};
   Bytes coded{};
+  uLong check = 0;  // the Adler-32 of the rows
 };
 
 bool code_bare_band(std::size_t row_bytes, BareBand& bare) {
@@ -198,76 +194,177 @@ bool code_bare_band(std::size_t row_bytes, BareBand& bare) {
   for (std::size_t row = 0; row < bare.rows.size(); row += row_bytes) {
     bare.rows[row] = up_filter;
   }
+  bare.check = adler32(1, bare.rows.data(), static_cast<uInt>(bare.rows.size()));
   BandCoder coder;
   return coder.code(bare.rows.data(), bare.rows.size(), Z_FULL_FLUSH, bare.coded);
 }
 
-// One share of the page's bands, filtered and coded on a thread of its own.
+// A whole band of paper under paper: above the ink but for the first row
+// (the row above it being taken as ink), or below the paper under the ink.
+bool is_bare_band(const Image& image, std::size_t first, std::size_t end) {
+  return end - first == band_rows && ((first >= 1 && end <= image.ink_first) || first > image.ink_end);
+}
+
+// One share of the page's bands, drawn, filtered and coded on a thread of
+// its own.
 struct Share {
   std::size_t first_row = 0;
   std::size_t end_row = 0;
+  std::size_t drawn_first = 0;  // the rows of the cover it draws
+  std::size_t drawn_end = 0;
   Bytes coded{};
+  uLong check = 0;  // the Adler-32 of the share's image data
+  cairo_status_t drawn = CAIRO_STATUS_SUCCESS;
   bool coded_whole = false;
 };
 
-void code_share(Image& image, const BareBand& bare, Share& share) {
-  filter_rows(image, share.first_row, share.end_row);
+// Draws the share's rows of the cover. Every share's surface has its
+// origin on the first inked row, so that each glyph is drawn as on one
+// surface for the whole page.
+void draw_share(const Image& image, Share& share) {
+  if (share.drawn_first >= share.drawn_end) {
+    return;
+  }
+  const int cover_rows = static_cast<int>(image.ink_end - image.ink_first);
+  cairo_surface_t* cover =
+      cairo_image_surface_create_for_data(image.cover, CAIRO_FORMAT_A8, image.width, cover_rows, image.cover_stride);
+  cairo_t* context = cairo_create(cover);
+  if (image.drawn_in_bands) {
+    cairo_rectangle(context, 0, static_cast<double>(share.drawn_first - image.ink_first), image.width,
+                    static_cast<double>(share.drawn_end - share.drawn_first));
+    cairo_clip(context);
+  }
+  cairo_translate(context, 0, -static_cast<double>(image.ink_first));
+  (*image.draw)(context);
+  share.drawn = cairo_status(context);
+  cairo_destroy(context);
+  cairo_surface_finish(cover);
+  cairo_surface_destroy(cover);
+}
+
+// Once the share and the row above it are drawn; a band of paper under
+// paper, which a page's text too may leave, is the bare band.
+void code_share(const Image& image, const BareBand& bare, Share& share) {
+  if (share.drawn != CAIRO_STATUS_SUCCESS) {
+    return;
+  }
   BandCoder coder;
-  const std::size_t band_bytes = bare.rows.size();
-  const std::size_t end = image.row_bytes * share.end_row;
-  for (std::size_t band = image.row_bytes * share.first_row; band < end; band += band_bytes) {
-    const std::size_t size = std::min(band_bytes, end - band);
-    if (size == band_bytes && std::memcmp(image.rows.data() + band, bare.rows.data(), band_bytes) == 0) {
+  Bytes rows;
+  share.check = adler32(0, nullptr, 0);
+  for (std::size_t first = share.first_row; first < share.end_row; first += band_rows) {
+    const std::size_t end = std::min(share.end_row, first + band_rows);
+    const bool bare_by_place = is_bare_band(image, first, end);
+    if (!bare_by_place) {
+      filter_rows(image, first, end, rows);
+    }
+    if (bare_by_place || rows == bare.rows) {
       share.coded.insert(share.coded.end(), bare.coded.begin(), bare.coded.end());
-    } else if (!coder.code(image.rows.data() + band, size, Z_FULL_FLUSH, share.coded)) {
+      share.check = adler32_combine(share.check, bare.check, static_cast<z_off_t>(bare.rows.size()));
+    } else if (coder.code(rows.data(), rows.size(), Z_FULL_FLUSH, share.coded)) {
+      const uLong check = adler32(1, rows.data(), static_cast<uInt>(rows.size()));
+      share.check = adler32_combine(share.check, check, static_cast<z_off_t>(rows.size()));
+    } else {
       return;
     }
   }
   share.coded_whole = true;
 }
 
-std::vector<Share> shares_of(std::size_t height) {
-  const std::size_t bands = (height + band_rows - 1) / band_rows;
-  const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
-  const std::size_t bands_a_share = (bands + count - 1) / count;
+// How many of the inked bands each share takes, at least a few. A page
+// drawn band by band is drawn while the shares above are coded: each share
+// is then two thirds of the one above, so that the codings left to do
+// when the drawing ends are short ones.
+std::vector<std::size_t> share_sizes(std::size_t bands, bool drawn_in_bands) {
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
+  const std::size_t count = std::clamp<std::size_t>(bands / least_bands_a_share, 1, threads);
+  const double ratio = drawn_in_bands ? 2.0 / 3 : 1;
+  std::vector<double> weights(count, 1);
+  for (std::size_t index = 1; index < count; ++index) {
+    weights[index] = weights[index - 1] * ratio;
+  }
+  const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+  std::vector<std::size_t> sizes;
+  double reached = 0;
+  std::size_t given = 0;
+  for (const double weight : weights) {
+    reached += weight;
+    const auto end = static_cast<std::size_t>(std::lround(bands * reached / total));
+    sizes.push_back(end - given);
+    given = end;
+  }
+  return sizes;
+}
+
+// The bare paper above and below the ink goes with the first and the last
+// share. Each share draws its own inked rows, or the first draws them all.
+std::vector<Share> shares_of(const Image& image) {
+  const std::size_t first_band = image.ink_first / band_rows;
+  const std::size_t end_band = (image.ink_end + band_rows - 1) / band_rows;
   std::vector<Share> shares;
-  for (std::size_t first = 0; first < height; first += bands_a_share * band_rows) {
-    shares.push_back({.first_row = first, .end_row = std::min(height, first + bands_a_share * band_rows)});
+  std::size_t first = 0;
+  std::size_t band = first_band;
+  for (const std::size_t size : share_sizes(end_band - first_band, image.drawn_in_bands)) {
+    band += size;
+    shares.push_back({.first_row = first, .end_row = std::min(image.height, band * band_rows)});
+    first = shares.back().end_row;
+  }
+  shares.back().end_row = image.height;
+  for (Share& share : shares) {
+    share.drawn_first = std::max(image.ink_first, share.first_row);
+    share.drawn_end = std::min(image.ink_end, share.end_row);
+  }
+  if (!image.drawn_in_bands) {
+    shares.front().drawn_end = image.ink_end;
+    for (std::size_t index = 1; index < shares.size(); ++index) {
+      shares[index].drawn_first = shares[index].drawn_end;
+    }
   }
   return shares;
+}
+
+// The shares side by side: the calling thread draws them one after the
+// other, each then coded on a thread of its own, the last on the calling
+// thread.
+void code_shares(const Image& image, const BareBand& bare, std::vector<Share>& shares) {
+  std::vector<std::jthread> threads;
+  for (std::size_t index = 0; index + 1 < shares.size(); ++index) {
+    Share& share = shares[index];
+    draw_share(image, share);
+    try {
+      threads.emplace_back([&image, &bare, &share] { code_share(image, bare, share); });
+    } catch (const std::system_error&) {  // no thread to spare
+      code_share(image, bare, share);
+    }
+  }
+  draw_share(image, shares.back());
+  code_share(image, bare, shares.back());
 }
 
 // A page is mostly long runs of paper: coded as runs it packs to a tenth
 // or so, in a fraction of the time of zlib's searches for repeats; a band
 // of bare paper is coded only once, and the rest in shares side by side.
-bool compress(Image& image, Bytes& compressed) {
+bool compress(const Image& image, Bytes& compressed, cairo_status_t& drawn) {
   BareBand bare;
   if (!code_bare_band(image.row_bytes, bare)) {
     return false;
   }
-  std::vector<Share> shares = shares_of(image.height);
-  {
-    std::vector<std::jthread> threads;
-    for (Share& share : shares) {
-      try {
-        threads.emplace_back([&image, &bare, &share] { code_share(image, bare, share); });
-      } catch (const std::system_error&) {  // no thread to spare
-        code_share(image, bare, share);
-      }
-    }
-  }
+  std::vector<Share> shares = shares_of(image);
+  code_shares(image, bare, shares);
   compressed = {zlib_method, zlib_check};
+  uLong check = adler32(0, nullptr, 0);
   for (const Share& share : shares) {
     if (!share.coded_whole) {
+      drawn = share.drawn;
       return false;
     }
     compressed.insert(compressed.end(), share.coded.begin(), share.coded.end());
+    const std::size_t size = image.row_bytes * (share.end_row - share.first_row);
+    check = adler32_combine(check, share.check, static_cast<z_off_t>(size));
   }
   BandCoder end;
   if (!end.code(nullptr, 0, Z_FINISH, compressed)) {
     return false;
   }
-  const uLong check = adler32(1, image.rows.data(), static_cast<uInt>(image.rows.size()));
   append_number(compressed, static_cast<std::uint32_t>(check));
   return true;
 }
@@ -295,21 +392,31 @@ Bytes resolution() {
 
 }  // namespace
 
-bool write_ink_png(OutputFile& file, cairo_surface_t* cover, int cover_top, int height) {
-  if (cairo_surface_status(cover) != CAIRO_STATUS_SUCCESS) {
-    file.error =
-        "cannot draw the page " + file.target.string() + ": " + cairo_status_to_string(cairo_surface_status(cover));
-    return false;
-  }
-  cairo_surface_flush(cover);
-  Image image = image_of(cover, cover_top, height);
+bool write_ink_png(OutputFile& file, int width, int height, const InkRows& ink, const InkDrawing& drawing) {
+  cairo_surface_t* cover = cairo_image_surface_create(CAIRO_FORMAT_A8, width, ink.end - ink.first);
+  const Image image{
+      .draw = &drawing.draw,
+      .width = width,
+      .height = static_cast<std::size_t>(height),
+      .ink_first = static_cast<std::size_t>(ink.first),
+      .ink_end = static_cast<std::size_t>(ink.end),
+      .row_bytes = 1 + (static_cast<std::size_t>(width) + 7) / 8,
+      .drawn_in_bands = drawing.in_bands,
+      .cover = cairo_image_surface_get_data(cover),
+      .cover_stride = cairo_image_surface_get_stride(cover),
+  };
   Bytes compressed;
-  if (!compress(image, compressed)) {
-    file.error = "cannot make the PNG page " + file.target.string();
+  cairo_status_t drawn = cairo_surface_status(cover);
+  const bool made = drawn == CAIRO_STATUS_SUCCESS && compress(image, compressed, drawn);
+  cairo_surface_destroy(cover);
+  if (!made) {
+    file.error = drawn != CAIRO_STATUS_SUCCESS
+                     ? "cannot draw the page " + file.target.string() + ": " + cairo_status_to_string(drawn)
+                     : "cannot make the PNG page " + file.target.string();
     return false;
   }
   Bytes png(std::begin(png_signature), std::end(png_signature));
-  append_chunk(png, "IHDR", header(image.width, height));
+  append_chunk(png, "IHDR", header(width, height));
   append_chunk(png, "pHYs", resolution());
   append_chunk(png, "IDAT", compressed);
   append_chunk(png, "IEND", {});

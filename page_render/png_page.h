@@ -5,14 +5,32 @@
 
 #include <cairo.h>
 
+#include <functional>
+
 #include "page_render/output_file.h"
 
 namespace page_render {
 
-// `cover` is an A8 image of how much ink covers each dot of the rows from
-// `cover_top` down, a dot at least half covered being ink; the other rows
-// of the page's `height` are bare paper. False when the file could not be
-// written, with `file.error` saying why.
-bool write_ink_png(OutputFile& file, cairo_surface_t* cover, int cover_top, int height);
+// The rows of dots from `first` to before `end` that the page's ink
+// reaches, at least one row.
+struct InkRows {
+  int first = 0;
+  int end = 1;
+};
+
+// `draw` draws the page's ink on a context whose user space is the sheet's
+// dots, each mark adding to the cover of the dots it reaches. A page of
+// glyphs alone may be drawn `in_bands` of rows at once, on threads of
+// their own; where an image is scaled, which of its rows a dot shows hangs
+// on the row its drawing starts from, and the page is drawn whole.
+struct InkDrawing {
+  std::function<void(cairo_t*)> draw{};
+  bool in_bands = false;
+};
+
+// A dot at least half covered is ink; the rows of the sheet's `height`
+// that the ink does not reach are bare paper. False when the file could
+// not be written, with `file.error` saying why.
+bool write_ink_png(OutputFile& file, int width, int height, const InkRows& ink, const InkDrawing& drawing);
 
 }  // namespace page_render

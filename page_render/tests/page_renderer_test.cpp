@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,6 +106,31 @@ TEST_F(PageRendererTest, APngPageHasTheInkOfItsFirstAndLastLinesAsThePdfHas) {
   ASSERT_GT(pdf_last - pdf_first, 2000);
   EXPECT_NEAR(png_first, pdf_first, 2);
   EXPECT_NEAR(png_last, pdf_last, 2);
+}
+
+// A page of text is drawn in bands of rows, which cut through its lines:
+// every line of a page of the same line, 50 dots below the one above at
+// 6 lines an inch, must have the same dots.
+TEST_F(PageRendererTest, EveryLineOfAPngPageOfOneLineRepeatedHasTheSameDots) {
+  std::string job = "\x1B&l2A";  // Letter, whatever the user's paper
+  for (int line = 0; line < 60; ++line) {
+    job += "Quick brown foxes jump over lazy dogs: 0123456789 $%&*()[]{} ygqpj \xDB\xB2\xB1\xB0\xC5\xCD\r\n";
+  }
+  PageRenderer renderer(PageFormat::png, path("page.png"));
+  renderer.feed(job + "\f");
+  ASSERT_TRUE(renderer.finish()) << renderer.error();
+  const GrayImage image = read_png(path("page.png"));
+  const auto [first, last] = first_and_last_ink_rows(image);
+  constexpr int line_dots = 50;
+  ASSERT_GT(last - first, 59 * line_dots);
+  const auto row = [&image](int y) {
+    const auto start = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+    return std::vector<std::uint8_t>(start, start + image.width);
+  };
+  // The first and last lines have no line above or below to reach into them.
+  for (int y = first + line_dots; y + 2 * line_dots <= last; ++y) {
+    ASSERT_EQ(row(y), row(y + line_dots)) << "row " << y;
+  }
 }
 
 TEST_F(PageRendererTest, AnUnknownCommandIsSkippedAndCounted) {
