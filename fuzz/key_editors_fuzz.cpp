@@ -85,9 +85,7 @@ void edit_form(std::string_view keys) {
 }
 
 void enter_paths(std::string_view keys) {
-  dos::PlatformSettings settings = fuzzing::scratch_settings();
-  settings.drive_directories = {{'C', fuzzing::scratch_directory().string()}};
-  dos::HeadlessConsole console(settings);
+  dos::HeadlessConsole console(fuzzing::drive_c_settings(fuzzing::scratch_directory()));
   type_keys(console, keys);
   quilldex::Quilldex program;
   int result = -1;
