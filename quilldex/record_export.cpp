@@ -150,15 +150,24 @@ void CopyFields(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* sour
   }
 }
 
+// Plain text that wraps and scrolls every row of the window off leaves
+// the same screen and cursor as its last part alone, if that part starts in
+// the same column and still scrolls the row it starts on off: only so much
+// of the records' memo texts is written.
 void ShowMemoTexts(const TextPlan& plan, std::int32_t records) {
   if (plan.memo_texts.empty()) {
     return;
   }
-  std::string texts;
-  texts.reserve(plan.memo_texts.size() * static_cast<std::size_t>(records));
-  for (std::int32_t shown = 0; shown < records; ++shown) {
+  dos::TextWindow window = dos::current_window();
+  auto width = static_cast<std::size_t>(window.right - window.left + 1);
+  auto enough = static_cast<std::size_t>(window.bottom - window.top + 2) * width;
+  std::size_t length = plan.memo_texts.size() * static_cast<std::size_t>(records);
+  std::size_t skipped = length > enough ? (length - enough) / width * width : 0;
+  std::string texts = plan.memo_texts.substr(skipped % plan.memo_texts.size());
+  while (texts.size() < length - skipped) {
     texts += plan.memo_texts;
   }
+  texts.resize(length - skipped);
   dos::console_write(texts);
 }
 

@@ -87,6 +87,75 @@ TEST_F(RecordExport, WorkingIsShownOnTheSecondRowAndEachMemoFieldOnTheConsole) {
   EXPECT_EQ(console_.row_text(4).substr(0, 21), memo_texts.substr(80) + " ");
 }
 
+// However many records and whatever the window, the console ends as if
+// every record's memo texts had been written whole, one after another:
+// the cells, the cursor, and what scrolled out of the window.
+TEST_F(RecordExport, MemoTextsLeaveTheScreenAsIfEveryOneWereWritten) {
+  struct Case {
+    dos::TextWindow window;
+    int records;
+    bool with_value;  // a character field and two memo fields, else one memo field
+  };
+  const Case cases[] = {
+      {{1, 1, 80, 25}, 1, false},       {{1, 1, 80, 25}, 9, true},       {{1, 1, 80, 25}, 400, false},
+      {{1, 1, 80, 25}, 30000, true},    {{30, 10, 50, 20}, 3, true},     {{30, 10, 50, 20}, 26, false},
+      {{30, 10, 50, 20}, 30000, false}, {{5, 3, 5, 3}, 1, false},        {{5, 3, 5, 3}, 30000, true},
+      {{70, 20, 76, 22}, 2, true},      {{70, 20, 76, 22}, 25000, false}};
+  for (const Case& test : cases) {
+    const dos::TextWindow& window = test.window;
+    SCOPED_TRACE(std::to_string(window.right - window.left + 1) + " x " +
+                 std::to_string(window.bottom - window.top + 1) + ", " + std::to_string(test.records) + " records");
+    std::vector<FieldSpec> fields = {{"NOTES", 'M', 10, 0}};
+    std::string record = " " + std::string(10, ' ');
+    std::string memo_texts = "Memo field";
+    if (test.with_value) {
+      fields = {{"A", 'C', 3, 0}, {"NOTES", 'M', 10, 0}, {"MORE", 'M', 10, 0}};
+      record = " abc" + std::string(20, ' ');
+      memo_texts = "Memo fieldMemo field";
+    }
+    program_ = quilldex::Quilldex{};
+    directory_.write("T.DBF", DbaseIIITable(fields, std::vector<std::string>(test.records, record), 0x83));
+    auto start = [&] {
+      auto cells = dos::video_memory();
+      for (std::size_t at = 0; at < cells.size(); ++at) {
+        cells[at] = static_cast<std::uint8_t>(at % 2 ? 0x1e : 'a' + at / 2 % 26);
+      }
+      dos::set_window(window.left, window.top, window.right, window.bottom);
+      dos::set_text_attribute(0x4f);
+    };
+    struct Console {
+      std::vector<std::uint8_t> cells;
+      int column, row;
+      bool operator==(const Console&) const = default;
+    };
+    auto seen = [] {
+      auto cells = dos::video_memory();
+      return Console{{cells.begin(), cells.end()}, dos::cursor_column(), dos::cursor_row()};
+    };
+    Console exported;
+    Console written_whole;
+    console_.run([&] {
+      start();
+      ASSERT_EQ(quilldex::CreateOutputFile(program_.Output, "D:\\T.PRN"), 0);
+      program_.Table.Name = "D:\\T.DBF";
+      quilldex::OpenDbf(program_.Table, program_.Error);
+      ASSERT_EQ(quilldex::ExportTable(program_), 0);
+      exported = seen();
+      quilldex::CloseOutputFile(program_.Output);
+      start();
+      dos::clear_window();
+      dos::console_write("\r\nWorking . . .\r\n");
+      std::string whole;
+      for (int shown = 0; shown < test.records; ++shown) {
+        whole += memo_texts;
+      }
+      dos::console_write(whole);
+      written_whole = seen();
+    });
+    EXPECT_TRUE(exported == written_whole);
+  }
+}
+
 TEST_F(RecordExport, MemoFieldGivesOnlyItsSeparator) {
   Export(DbaseIIITable({{"NOTES", 'M', 10, 0}}, {" 0000000001", "*0000000002"}, 0x83));
   EXPECT_EQ(Output(),
