@@ -391,6 +391,16 @@ std::int32_t ReadDbfRecords(const DbfTable& table, std::int32_t first, std::int3
   return result == dos::result::success ? count_read / table.RecordLength : 0;
 }
 
+std::int32_t WholeRecordCount(const DbfTable& table) {
+  std::uint64_t size = dos::file_size(*table.File);
+  std::int32_t count = std::max(table.RecordCount, 0);
+  if (table.RecordLength == 0) {
+    return count;
+  }
+  std::uint64_t held = size > table.HeaderLength ? (size - table.HeaderLength) / table.RecordLength : 0;
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), held));
+}
+
 void GetDbfRecord(DbfTable& table, std::int32_t number, FatalError& error) {
   if (number < 1 || number > table.RecordCount) {
     Fail(error, request_beyond_range,

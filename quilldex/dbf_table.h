@@ -62,5 +62,7 @@ void CloseDbf(DbfTable& table, FatalError& error);
 // Yields how many of them came whole: fewer when the file ends early or the
 // read fails, which GetDbfRecord of the first one missing then reports.
 std::int32_t ReadDbfRecords(const DbfTable& table, std::int32_t first, std::int32_t count, std::uint8_t* into);
+// How many of the RecordCount records the file holds whole.
+std::int32_t WholeRecordCount(const DbfTable& table);
 
 }  // namespace quilldex

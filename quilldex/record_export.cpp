@@ -373,6 +373,8 @@ int ExportTable(Quilldex& program) {
   dos::console_write("\r\nWorking . . .\r\n");
   DbfTable& table = program.Table;
   const TextPlan line = LinePlanOf(table);
+  dos::reserve_space(*program.Output.File,
+                     line.blank_text.size() * static_cast<std::uint64_t>(WholeRecordCount(table)));
   BlocksWritten written = ExportInBlocks(program, line);
   if (written.result != dos::result::success) {
     return written.result;

@@ -2,6 +2,7 @@
 
 #include <aio.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,7 +107,10 @@ class BackgroundWrite {
 class ByteFile {
  public:
   explicit ByteFile(int descriptor) : descriptor_(descriptor) {
-    register_open_file(this, [this] { flush(); });
+    register_open_file(this, [this] {
+      flush();
+      give_back_unused_space();
+    });
   }
   ~ByteFile() {
     unregister_open_file(this);
@@ -220,6 +224,19 @@ class ByteFile {
     return failure;
   }
 
+  // Space taken on the disk in one go costs the file system less than
+  // space taken block by block as the writes come.
+  void reserve_space(std::uint64_t bytes) {
+    if (::fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(position_), static_cast<off_t>(bytes)) == 0) {
+      space_reserved_ = true;
+    }
+  }
+
+  std::uint64_t size() const {
+    struct stat status {};
+    return ::fstat(descriptor_, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  }
+
   int seek(std::uint64_t position) {
     if (int failure = flush(); failure != 0) {
       return failure;
@@ -230,6 +247,7 @@ class ByteFile {
 
   int finish() {
     int failure = flush();
+    give_back_unused_space();
     if (descriptor_ >= 0 && ::close(descriptor_) != 0 && failure == 0) {
       failure = result::disk_write_error;
     }
@@ -273,7 +291,17 @@ class ByteFile {
     return failure;
   }
 
+  // Reserved space past the file's end, left over when fewer bytes were
+  // written than it was reserved for, goes back to the disk.
+  void give_back_unused_space() {
+    if (space_reserved_) {
+      (void)::ftruncate(descriptor_, static_cast<off_t>(size()));
+    }
+    space_reserved_ = false;
+  }
+
   int descriptor_ = -1;
+  bool space_reserved_ = false;
   std::size_t position_ = 0;
   std::vector<std::uint8_t> cache_;
   std::size_t cache_start_ = 0;
@@ -349,6 +377,10 @@ std::uint8_t* reserve_block(ByteFile& file, int count, int& result_code) {
   count_file_work();
   return file.reserve(static_cast<std::size_t>(count), result_code);
 }
+
+void reserve_space(ByteFile& file, std::uint64_t bytes) { file.reserve_space(bytes); }
+
+std::uint64_t file_size(const ByteFile& file) { return file.size(); }
 
 int seek(ByteFile& file, std::uint64_t position) { return file.seek(position); }
 

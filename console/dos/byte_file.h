@@ -30,6 +30,13 @@ int write_block(ByteFile& file, const void* data, int count);
 // is closed or the program ends. Null when the buffer, handed to the file to
 // make the room, could not be written; the result number tells why.
 std::uint8_t* reserve_block(ByteFile& file, int count, int& result_code);
+// Takes the disk space for `bytes` more from the file's position, where
+// the file system can, without changing the file: a hint for a caller that
+// knows how much it will write. What is not written is given back when the
+// file is closed.
+void reserve_space(ByteFile& file, std::uint64_t bytes);
+// The bytes the file holds on the disk (what is still buffered not counted).
+std::uint64_t file_size(const ByteFile& file);
 // Positions are 64-bit on the host, so that files past 4 GiB read right.
 int seek(ByteFile& file, std::uint64_t position);
 int close(ByteFileHandle& file);

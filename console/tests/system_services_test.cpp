@@ -184,6 +184,23 @@ TEST_F(DosFiles, ByteFilesReadSeekAndWriteWithResultNumbers) {
   EXPECT_EQ(folder_.read("OUT.PRN"), std::string("\x00\x1a\r\n", 4) + large + "end");
 }
 
+// Space reserved for more than is written leaves the file as written and
+// goes back to the disk when the file is closed.
+TEST_F(DosFiles, ReservedSpaceChangesNothingAndWhatIsNotWrittenGoesBack) {
+  int result = -1;
+  dos::ByteFileHandle output = dos::create_file("OUT.PRN", result);
+  ASSERT_EQ(result, 0);
+  constexpr std::uint64_t reserved = 8 << 20;
+  dos::reserve_space(*output, reserved);
+  EXPECT_EQ(dos::file_size(*output), 0u);
+  EXPECT_EQ(dos::write_block(*output, "written", 7), 0);
+  EXPECT_EQ(dos::close(output), 0);
+  EXPECT_EQ(folder_.read("OUT.PRN"), "written");
+  struct stat status {};
+  ASSERT_EQ(::stat((folder_.path() + "/OUT.PRN").c_str(), &status), 0);
+  EXPECT_LT(static_cast<std::uint64_t>(status.st_blocks) * 512, reserved / 2);
+}
+
 TEST_F(DosFiles, HostErrorsBecomeDosResultNumbers) {
   folder_.write("locked.dbf", "x");
   ::chmod(folder_.host_path("locked.dbf").c_str(), 0444);
