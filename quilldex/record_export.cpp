@@ -262,9 +262,28 @@ struct BlocksWritten {
   std::int32_t next_record = 0;
 };
 
+// The memo texts of the lines written, shown a good many records at a
+// time, which ends in the same screen as showing them after every block.
+struct DueMemoTexts {
+  static constexpr std::size_t bytes_at_once = 1024 * 1024;
+  const TextPlan& line;
+  std::int32_t records = 0;
+
+  void add(std::int32_t written) {
+    records += written;
+    if (line.memo_texts.size() * static_cast<std::size_t>(records) >= bytes_at_once) {
+      show();
+    }
+  }
+  void show() {
+    ShowMemoTexts(line, records);
+    records = 0;
+  }
+};
+
 // Writes the blocks in order; the table's current record follows the lines
 // written.
-BlocksWritten WriteBlocks(Quilldex& program, LineBlocks& blocks) {
+BlocksWritten WriteBlocksInOrder(Quilldex& program, LineBlocks& blocks, DueMemoTexts& memo_texts) {
   std::size_t line_length = blocks.line.blank_text.size();
   for (std::int32_t number = 0; number < blocks.block_count; ++number) {
     LineBlock& block = SlotOf(blocks, number);
@@ -275,7 +294,7 @@ BlocksWritten WriteBlocks(Quilldex& program, LineBlocks& blocks) {
       if (result != dos::result::success) {
         return {result, 0};
       }
-      ShowMemoTexts(blocks.line, block.whole);
+      memo_texts.add(block.whole);
       program.Table.CurrentRecord = block.first + block.whole - 1;
     }
     if (block.whole < block.count) {
@@ -285,6 +304,15 @@ BlocksWritten WriteBlocks(Quilldex& program, LineBlocks& blocks) {
     block.holds.notify_all();
   }
   return {dos::result::success, blocks.table.RecordCount + 1};
+}
+
+// However the writing stops, the console shows the memo texts of every
+// line written.
+BlocksWritten WriteBlocks(Quilldex& program, LineBlocks& blocks) {
+  DueMemoTexts memo_texts{blocks.line};
+  BlocksWritten written = WriteBlocksInOrder(program, blocks, memo_texts);
+  memo_texts.show();
+  return written;
 }
 
 // The formatting threads, stopped and joined however the writer ends.

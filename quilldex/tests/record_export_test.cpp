@@ -97,10 +97,11 @@ TEST_F(RecordExport, MemoTextsLeaveTheScreenAsIfEveryOneWereWritten) {
     bool with_value;  // a character field and two memo fields, else one memo field
   };
   const Case cases[] = {
-      {{1, 1, 80, 25}, 1, false},       {{1, 1, 80, 25}, 9, true},       {{1, 1, 80, 25}, 400, false},
-      {{1, 1, 80, 25}, 30000, true},    {{30, 10, 50, 20}, 3, true},     {{30, 10, 50, 20}, 26, false},
-      {{30, 10, 50, 20}, 30000, false}, {{5, 3, 5, 3}, 1, false},        {{5, 3, 5, 3}, 30000, true},
-      {{70, 20, 76, 22}, 2, true},      {{70, 20, 76, 22}, 25000, false}};
+      {{1, 1, 80, 25}, 1, false},       {{1, 1, 80, 25}, 9, true},        {{1, 1, 80, 25}, 400, false},
+      {{1, 1, 80, 25}, 30000, true},    {{30, 10, 50, 20}, 3, true},      {{30, 10, 50, 20}, 26, false},
+      {{30, 10, 50, 20}, 30000, false}, {{5, 3, 5, 3}, 1, false},         {{5, 3, 5, 3}, 30000, true},
+      {{70, 20, 76, 22}, 2, true},      {{70, 20, 76, 22}, 25000, false}, {{70, 20, 76, 22}, 60000, true},
+      {{1, 1, 80, 25}, 120001, false}};
   for (const Case& test : cases) {
     const dos::TextWindow& window = test.window;
     SCOPED_TRACE(std::to_string(window.right - window.left + 1) + " x " +
