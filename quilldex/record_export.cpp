@@ -37,22 +37,37 @@ struct TextPlan {
 
 constexpr std::array<std::size_t, 5> piece_sizes = {16, 8, 4, 2, 1};
 
+// The lines of a run of records, one after another, and the records they
+// are made from.
+struct LineRun {
+  std::uint8_t* text = nullptr;
+  std::size_t line_length = 0;
+  const std::uint8_t* records = nullptr;
+  std::size_t record_length = 0;
+  std::int32_t count = 0;
+};
+
 // Field values are short, so each is copied without a library call and with
 // no test of its length: two loads and two stores of the piece size, the
-// second piece ending where the value ends.
+// second piece ending where the value ends. Each move is made for every
+// record of the run before the next move, so that the loop over the records
+// is all the work.
 template <std::size_t size>
-void CopyEach(std::uint8_t* at, const std::vector<Move>& moves, const std::uint8_t* source) {
+void CopyEach(const LineRun& run, const std::vector<Move>& moves) {
   for (const Move& move : moves) {
-    // Read before the stores, which may alias the plan.
-    const std::uint8_t* from = source + move.from;
-    std::uint8_t* to = at + move.to;
+    const std::uint8_t* from = run.records + move.from;
+    std::uint8_t* to = run.text + move.to;
     std::size_t last = move.count - size;
-    std::uint8_t head[size];
-    std::uint8_t tail[size];
-    std::memcpy(head, from, size);
-    std::memcpy(tail, from + last, size);
-    std::memcpy(to, head, size);
-    std::memcpy(to + last, tail, size);
+    for (std::int32_t record = 0; record < run.count; ++record) {
+      std::uint8_t head[size];
+      std::uint8_t tail[size];
+      std::memcpy(head, from, size);
+      std::memcpy(tail, from + last, size);
+      std::memcpy(to, head, size);
+      std::memcpy(to + last, tail, size);
+      from += run.record_length;
+      to += run.line_length;
+    }
   }
 }
 
@@ -137,16 +152,19 @@ TextPlan LinePlanOf(const DbfTable& table) {
   return plan;
 }
 
-// Copies the stored bytes into the planned text at `at`, which holds the
-// blank text already: the copies touch no other byte of it.
-void CopyFields(std::uint8_t* at, const TextPlan& plan, const std::uint8_t* source) {
-  CopyEach<16>(at, plan.moves_by_piece[0], source);
-  CopyEach<8>(at, plan.moves_by_piece[1], source);
-  CopyEach<4>(at, plan.moves_by_piece[2], source);
-  CopyEach<2>(at, plan.moves_by_piece[3], source);
-  CopyEach<1>(at, plan.moves_by_piece[4], source);
+// Copies the stored bytes into the planned lines of the run, which hold the
+// blank text already: the copies touch no other byte of them.
+void CopyFields(const LineRun& run, const TextPlan& plan) {
+  CopyEach<16>(run, plan.moves_by_piece[0]);
+  CopyEach<8>(run, plan.moves_by_piece[1]);
+  CopyEach<4>(run, plan.moves_by_piece[2]);
+  CopyEach<2>(run, plan.moves_by_piece[3]);
+  CopyEach<1>(run, plan.moves_by_piece[4]);
   for (const Move& move : plan.long_moves) {
-    std::memcpy(at + move.to, source + move.from, move.count);
+    for (std::int32_t record = 0; record < run.count; ++record) {
+      std::memcpy(run.text + record * run.line_length + move.to, run.records + record * run.record_length + move.from,
+                  move.count);
+    }
   }
 }
 
@@ -178,7 +196,7 @@ int WriteText(OutputFile& output, const TextPlan& plan, const std::uint8_t* sour
   std::uint8_t* at = dos::reserve_block(*output.File, static_cast<int>(plan.blank_text.size()), result);
   if (at != nullptr) {
     std::memcpy(at, plan.blank_text.data(), plan.blank_text.size());
-    CopyFields(at, plan, source);
+    CopyFields({at, plan.blank_text.size(), source, 0, 1}, plan);
     ShowMemoTexts(plan, 1);
   }
   return result;
@@ -234,10 +252,7 @@ void MakeBlock(LineBlocks& blocks, LineBlock& block, std::int32_t number) {
   block.first = static_cast<std::int32_t>(1 + static_cast<std::int64_t>(number) * blocks.records_per_block);
   block.count = std::min(blocks.records_per_block, table.RecordCount - block.first + 1);
   block.whole = ReadDbfRecords(table, block.first, block.count, block.records.data());
-  for (std::int32_t record = 0; record < block.whole; ++record) {
-    CopyFields(block.text.data() + static_cast<std::size_t>(record) * line_length, blocks.line,
-               block.records.data() + static_cast<std::size_t>(record) * table.RecordLength);
-  }
+  CopyFields({block.text.data(), line_length, block.records.data(), table.RecordLength, block.whole}, blocks.line);
 }
 
 // A formatting thread's work: blocks `first`, first + `step` and so on,
