@@ -212,7 +212,6 @@ struct LineBlock {
   std::int32_t first = 0;  // the first record's number
   std::int32_t count = 0;
   std::int32_t whole = 0;  // the records read whole, whose lines are made
-  std::vector<std::uint8_t> records;
   std::vector<std::uint8_t> text;
 };
 
@@ -225,13 +224,15 @@ struct LineBlocks {
   std::int32_t records_per_block = 0;
   std::int32_t block_count = 0;
   std::vector<LineBlock> slots;
+  std::vector<std::vector<std::uint8_t>> records_of_thread;  // the records a thread reads for its block
   std::atomic<bool> stopping = false;
 };
 
 // Blocks of about this many bytes, of records or of text, whichever is more:
-// large enough for few system calls, small enough that all slots together
-// stay well inside the memory a conversion may take.
-constexpr std::size_t block_bytes = 128 * 1024;
+// large enough for few system calls and few waits between the threads,
+// small enough that the slots' lines and the threads' records together stay
+// well inside the memory a conversion may take.
+constexpr std::size_t block_bytes = 256 * 1024;
 constexpr unsigned most_formatting_threads = 3;
 constexpr unsigned slots_per_thread = 2;
 
@@ -246,25 +247,26 @@ void WaitFor(const LineBlock& block, std::int32_t wanted) {
   }
 }
 
-void MakeBlock(LineBlocks& blocks, LineBlock& block, std::int32_t number) {
+void MakeBlock(LineBlocks& blocks, LineBlock& block, std::int32_t number, std::uint8_t* records) {
   const DbfTable& table = blocks.table;
   std::size_t line_length = blocks.line.blank_text.size();
   block.first = static_cast<std::int32_t>(1 + static_cast<std::int64_t>(number) * blocks.records_per_block);
   block.count = std::min(blocks.records_per_block, table.RecordCount - block.first + 1);
-  block.whole = ReadDbfRecords(table, block.first, block.count, block.records.data());
-  CopyFields({block.text.data(), line_length, block.records.data(), table.RecordLength, block.whole}, blocks.line);
+  block.whole = ReadDbfRecords(table, block.first, block.count, records);
+  CopyFields({block.text.data(), line_length, records, table.RecordLength, block.whole}, blocks.line);
 }
 
 // A formatting thread's work: blocks `first`, first + `step` and so on,
 // until there are no more or the writer stops.
 void MakeBlocks(LineBlocks& blocks, std::int32_t first, std::int32_t step) {
+  std::uint8_t* records = blocks.records_of_thread[static_cast<std::size_t>(first)].data();
   for (std::int32_t number = first; number < blocks.block_count; number += step) {
     LineBlock& block = SlotOf(blocks, number);
     WaitFor(block, LineBlock::empty);
     if (blocks.stopping) {
       return;
     }
-    MakeBlock(blocks, block, number);
+    MakeBlock(blocks, block, number, records);
     block.holds = number;
     block.holds.notify_all();
   }
@@ -367,12 +369,17 @@ BlocksWritten ExportInBlocks(Quilldex& program, const TextPlan& line) {
   auto block_count = static_cast<std::int32_t>((static_cast<std::int64_t>(table.RecordCount) + records_per_block - 1) /
                                                records_per_block);
   unsigned thread_count = FormattingThreadCount(block_count);
-  LineBlocks blocks{table, line, records_per_block, block_count,
-                    std::vector<LineBlock>(thread_count * slots_per_thread)};
+  LineBlocks blocks{
+      table,
+      line,
+      records_per_block,
+      block_count,
+      std::vector<LineBlock>(thread_count * slots_per_thread),
+      std::vector<std::vector<std::uint8_t>>(
+          thread_count, std::vector<std::uint8_t>(static_cast<std::size_t>(records_per_block) * table.RecordLength))};
   // Each slot's lines hold the blank text from the start; every block only
   // copies the stored bytes over it.
   for (LineBlock& block : blocks.slots) {
-    block.records.resize(static_cast<std::size_t>(records_per_block) * table.RecordLength);
     for (std::int32_t record = 0; record < records_per_block; ++record) {
       block.text.insert(block.text.end(), line.blank_text.begin(), line.blank_text.end());
     }
