@@ -352,6 +352,16 @@ struct FormattingThreads {
   }
 };
 
+// `count` copies of `text`, one after another.
+std::vector<std::uint8_t> Repeated(const std::vector<std::uint8_t>& text, std::size_t count) {
+  std::vector<std::uint8_t> repeated(text.size() * count);
+  std::copy(text.begin(), text.end(), repeated.begin());
+  for (std::size_t done = text.size(); done < repeated.size(); done *= 2) {
+    std::memcpy(repeated.data() + done, repeated.data(), std::min(done, repeated.size() - done));
+  }
+  return repeated;
+}
+
 unsigned FormattingThreadCount(std::int32_t block_count) {
   unsigned cores = std::thread::hardware_concurrency();
   unsigned threads = cores > 1 ? std::min(cores - 1, most_formatting_threads) : 1;
@@ -379,10 +389,9 @@ BlocksWritten ExportInBlocks(Quilldex& program, const TextPlan& line) {
           thread_count, std::vector<std::uint8_t>(static_cast<std::size_t>(records_per_block) * table.RecordLength))};
   // Each slot's lines hold the blank text from the start; every block only
   // copies the stored bytes over it.
+  const std::vector<std::uint8_t> blank_lines = Repeated(line.blank_text, static_cast<std::size_t>(records_per_block));
   for (LineBlock& block : blocks.slots) {
-    for (std::int32_t record = 0; record < records_per_block; ++record) {
-      block.text.insert(block.text.end(), line.blank_text.begin(), line.blank_text.end());
-    }
+    block.text = blank_lines;
   }
   FormattingThreads formatting(blocks);
   try {
