@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -212,7 +213,10 @@ struct LineBlock {
   std::int32_t first = 0;  // the first record's number
   std::int32_t count = 0;
   std::int32_t whole = 0;  // the records read whole, whose lines are made
-  std::vector<std::uint8_t> text;
+  // The lines, taken unfilled: the thread that makes the slot's first block
+  // fills them with the blank text, and every block after it only copies
+  // the stored bytes over that.
+  std::unique_ptr<std::uint8_t[]> text;
 };
 
 // The table's records in blocks, numbered from 0 in record order. Block n
@@ -224,7 +228,8 @@ struct LineBlocks {
   std::int32_t records_per_block = 0;
   std::int32_t block_count = 0;
   std::vector<LineBlock> slots;
-  std::vector<std::vector<std::uint8_t>> records_of_thread;  // the records a thread reads for its block
+  // The records a thread reads for its block, taken unfilled.
+  std::vector<std::unique_ptr<std::uint8_t[]>> records_of_thread;
   std::atomic<bool> stopping = false;
 };
 
@@ -247,19 +252,31 @@ void WaitFor(const LineBlock& block, std::int32_t wanted) {
   }
 }
 
+// Fills `at` with `count` copies of `text`, one after another.
+void FillWithCopies(std::uint8_t* at, std::size_t count, const std::vector<std::uint8_t>& text) {
+  std::size_t size = text.size() * count;
+  std::copy(text.begin(), text.end(), at);
+  for (std::size_t done = text.size(); done < size; done *= 2) {
+    std::memcpy(at + done, at, std::min(done, size - done));
+  }
+}
+
 void MakeBlock(LineBlocks& blocks, LineBlock& block, std::int32_t number, std::uint8_t* records) {
   const DbfTable& table = blocks.table;
   std::size_t line_length = blocks.line.blank_text.size();
   block.first = static_cast<std::int32_t>(1 + static_cast<std::int64_t>(number) * blocks.records_per_block);
   block.count = std::min(blocks.records_per_block, table.RecordCount - block.first + 1);
+  if (static_cast<std::size_t>(number) < blocks.slots.size()) {
+    FillWithCopies(block.text.get(), static_cast<std::size_t>(blocks.records_per_block), blocks.line.blank_text);
+  }
   block.whole = ReadDbfRecords(table, block.first, block.count, records);
-  CopyFields({block.text.data(), line_length, records, table.RecordLength, block.whole}, blocks.line);
+  CopyFields({block.text.get(), line_length, records, table.RecordLength, block.whole}, blocks.line);
 }
 
 // A formatting thread's work: blocks `first`, first + `step` and so on,
 // until there are no more or the writer stops.
 void MakeBlocks(LineBlocks& blocks, std::int32_t first, std::int32_t step) {
-  std::uint8_t* records = blocks.records_of_thread[static_cast<std::size_t>(first)].data();
+  std::uint8_t* records = blocks.records_of_thread[static_cast<std::size_t>(first)].get();
   for (std::int32_t number = first; number < blocks.block_count; number += step) {
     LineBlock& block = SlotOf(blocks, number);
     WaitFor(block, LineBlock::empty);
@@ -306,7 +323,7 @@ BlocksWritten WriteBlocksInOrder(Quilldex& program, LineBlocks& blocks, DueMemoT
     LineBlock& block = SlotOf(blocks, number);
     WaitFor(block, number);
     if (block.whole > 0) {
-      int result = dos::write_block(*program.Output.File, block.text.data(),
+      int result = dos::write_block(*program.Output.File, block.text.get(),
                                     static_cast<int>(static_cast<std::size_t>(block.whole) * line_length));
       if (result != dos::result::success) {
         return {result, 0};
@@ -352,16 +369,6 @@ struct FormattingThreads {
   }
 };
 
-// `count` copies of `text`, one after another.
-std::vector<std::uint8_t> Repeated(const std::vector<std::uint8_t>& text, std::size_t count) {
-  std::vector<std::uint8_t> repeated(text.size() * count);
-  std::copy(text.begin(), text.end(), repeated.begin());
-  for (std::size_t done = text.size(); done < repeated.size(); done *= 2) {
-    std::memcpy(repeated.data() + done, repeated.data(), std::min(done, repeated.size() - done));
-  }
-  return repeated;
-}
-
 unsigned FormattingThreadCount(std::int32_t block_count) {
   unsigned cores = std::thread::hardware_concurrency();
   unsigned threads = cores > 1 ? std::min(cores - 1, most_formatting_threads) : 1;
@@ -380,18 +387,14 @@ BlocksWritten ExportInBlocks(Quilldex& program, const TextPlan& line) {
                                                records_per_block);
   unsigned thread_count = FormattingThreadCount(block_count);
   LineBlocks blocks{
-      table,
-      line,
-      records_per_block,
-      block_count,
-      std::vector<LineBlock>(thread_count * slots_per_thread),
-      std::vector<std::vector<std::uint8_t>>(
-          thread_count, std::vector<std::uint8_t>(static_cast<std::size_t>(records_per_block) * table.RecordLength))};
-  // Each slot's lines hold the blank text from the start; every block only
-  // copies the stored bytes over it.
-  const std::vector<std::uint8_t> blank_lines = Repeated(line.blank_text, static_cast<std::size_t>(records_per_block));
+      table, line, records_per_block, block_count, std::vector<LineBlock>(thread_count * slots_per_thread), {}};
   for (LineBlock& block : blocks.slots) {
-    block.text = blank_lines;
+    block.text =
+        std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(records_per_block) * line_length);
+  }
+  for (unsigned thread = 0; thread < thread_count; ++thread) {
+    blocks.records_of_thread.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(records_per_block) * table.RecordLength));
   }
   FormattingThreads formatting(blocks);
   try {
