@@ -277,6 +277,7 @@ class TerminalBackend final : public ConsoleBackend {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    typeahead(-1);  // every update is drawn whole, whether or not keys are waiting
     start_color();
     remember_leave_sequence();
     install_signal_handlers();
