@@ -60,6 +60,7 @@ void CopyEach(const LineRun& run, const std::vector<Move>& moves) {
     std::uint8_t* to = run.text + move.to;
     std::size_t last = move.count - size;
     for (std::int32_t record = 0; record < run.count; ++record) {
+      // Read before the stores, which may alias the plan.
       std::uint8_t head[size];
       std::uint8_t tail[size];
       std::memcpy(head, from, size);
@@ -162,7 +163,7 @@ void CopyFields(const LineRun& run, const TextPlan& plan) {
   CopyEach<2>(run, plan.moves_by_piece[3]);
   CopyEach<1>(run, plan.moves_by_piece[4]);
   for (const Move& move : plan.long_moves) {
-    for (std::int32_t record = 0; record < run.count; ++record) {
+    for (std::size_t record = 0; record < static_cast<std::size_t>(run.count); ++record) {
       std::memcpy(run.text + record * run.line_length + move.to, run.records + record * run.record_length + move.from,
                   move.count);
     }
