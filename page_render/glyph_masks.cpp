@@ -90,8 +90,7 @@ GlyphMask drawn_mask(cairo_t* context, const cairo_matrix_t& font_matrix, const 
   cairo_show_glyphs(drawing, &glyph, 1);
   cairo_destroy(drawing);
   cairo_surface_flush(square);
-  GlyphMask mask =
-      trimmed(cairo_image_surface_get_data(square), cairo_image_surface_get_stride(square), size, origin);
+  GlyphMask mask = trimmed(cairo_image_surface_get_data(square), cairo_image_surface_get_stride(square), size, origin);
   cairo_surface_destroy(square);
   return mask;
 }

@@ -6,7 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <system_error>
@@ -28,7 +31,7 @@ constexpr unsigned char grey = 0;
 constexpr unsigned char per_metre = 1;
 constexpr unsigned char paper = 0xFF;  // eight dots of it
 constexpr std::size_t band_rows = 64;
-constexpr std::size_t most_threads = 4;
+constexpr std::size_t most_threads = 8;
 // A share of fewer bands costs more in handing over than it saves.
 constexpr std::size_t least_bands_a_share = 2;
 // The zlib header: deflate with a 32 KB window, and its check bits.
@@ -151,13 +154,80 @@ void filter_rows(const Image& image, const CoverRows& cover, std::size_t first, 
   }
 }
 
+// Blocks of memory given back are kept, for the rest of the process, for
+// the next that asks for as many bytes: the coders and band covers of the
+// next page then find their memory mapped already, instead of each taking
+// fresh pages from the system. As many are kept as were ever in use at once.
+struct alignas(std::max_align_t) BlockHeader {
+  std::size_t size = 0;
+};
+
+struct KeptBlocks {
+  std::mutex mutex;
+  std::vector<BlockHeader*> blocks;
+  ~KeptBlocks() {
+    for (BlockHeader* block : blocks) {
+      std::free(block);
+    }
+  }
+};
+
+KeptBlocks& kept_blocks() {
+  static KeptBlocks kept;
+  return kept;
+}
+
+// Nullptr when there is no memory to spare.
+void* take_block(std::size_t size) {
+  KeptBlocks& kept = kept_blocks();
+  {
+    std::lock_guard lock(kept.mutex);
+    const auto found = std::find_if(kept.blocks.begin(), kept.blocks.end(),
+                                    [size](BlockHeader* block) { return block->size == size; });
+    if (found != kept.blocks.end()) {
+      BlockHeader* block = *found;
+      *found = kept.blocks.back();
+      kept.blocks.pop_back();
+      return block + 1;
+    }
+  }
+  auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (block == nullptr) {
+    return nullptr;
+  }
+  block->size = size;
+  return block + 1;
+}
+
+void give_back_block(void* memory) {
+  if (memory == nullptr) {
+    return;
+  }
+  KeptBlocks& kept = kept_blocks();
+  std::lock_guard lock(kept.mutex);
+  kept.blocks.push_back(static_cast<BlockHeader*>(memory) - 1);
+}
+
+struct BlockGiver {
+  void operator()(unsigned char* memory) const { give_back_block(memory); }
+};
+using KeptBytes = std::unique_ptr<unsigned char[], BlockGiver>;
+
+voidpf take_coder_block(voidpf, uInt items, uInt size) { return take_block(static_cast<std::size_t>(items) * size); }
+
+void give_back_coder_block(voidpf, voidpf memory) { give_back_block(memory); }
+
 // Raw deflate, each band coded on its own: the coding of a band refers to
 // nothing before it and ends on a whole byte, so that the codings of the
 // bands may be joined in any way, and the coded band of paper under paper
 // can stand in for every other such band.
 class BandCoder {
  public:
-  BandCoder() { ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK; }
+  BandCoder() {
+    stream_.zalloc = take_coder_block;
+    stream_.zfree = give_back_coder_block;
+    ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+  }
   BandCoder(const BandCoder&) = delete;
   BandCoder& operator=(const BandCoder&) = delete;
   ~BandCoder() {
@@ -244,12 +314,12 @@ void draw_whole(const Image& image, Share& share) {
 
 // The glyphs laid on the rows of a band, on a cover of the band's own; the
 // whole cover else.
-CoverRows band_cover(const Image& image, std::size_t first, std::size_t end, Bytes& cover) {
+CoverRows band_cover(const Image& image, std::size_t first, std::size_t end, unsigned char* cover) {
   if (image.stamps == nullptr) {
     return image.cover;
   }
-  cover.assign(static_cast<std::size_t>(image.width) * (end - first), 0);
-  const CoverRows rows = cover_rows(image, cover.data(), image.width, first, end);
+  std::memset(cover, 0, static_cast<std::size_t>(image.width) * (end - first));
+  const CoverRows rows = cover_rows(image, cover, image.width, first, end);
   add_stamps(*image.stamps, rows);
   return rows;
 }
@@ -263,8 +333,8 @@ Bytes dots_above(const Image& image, const Share& share) {
     return above;
   }
   const std::size_t row = share.first_row - 1;
-  Bytes cover;
-  pack_image_row(image, band_cover(image, row, row + 1, cover), row, above);
+  Bytes cover(static_cast<std::size_t>(image.width));
+  pack_image_row(image, band_cover(image, row, row + 1, cover.data()), row, above);
   return above;
 }
 
@@ -276,7 +346,11 @@ void code_share(const Image& image, const BareBand& bare, Share& share) {
   }
   BandCoder coder;
   Bytes above = dots_above(image, share);
-  Bytes cover;
+  const std::size_t band_cover_bytes = image.stamps == nullptr ? 0 : static_cast<std::size_t>(image.width) * band_rows;
+  const KeptBytes cover(static_cast<unsigned char*>(take_block(band_cover_bytes)));
+  if (cover == nullptr) {
+    return;
+  }
   Bytes rows;
   share.check = adler32(0, nullptr, 0);
   for (std::size_t first = share.first_row; first < share.end_row; first += band_rows) {
@@ -285,7 +359,7 @@ void code_share(const Image& image, const BareBand& bare, Share& share) {
     if (bare_by_place) {
       std::fill(above.begin(), above.end(), paper);
     } else {
-      filter_rows(image, band_cover(image, first, end, cover), first, end, above, rows);
+      filter_rows(image, band_cover(image, first, end, cover.get()), first, end, above, rows);
     }
     if (bare_by_place || rows == bare.rows) {
       share.coded.insert(share.coded.end(), bare.coded.begin(), bare.coded.end());
