@@ -13,17 +13,17 @@ namespace {
 
 // A glyph's dots hang on its font, its options (one set for every page),
 // the font's size and the turn of the user space, not on where it lies.
-struct MaskKey {
+struct FontKey {
   cairo_font_face_t* face = nullptr;
   std::array<double, 8> transform{};  // the font matrix and the user space's, without the move
-  unsigned long index = 0;
-  auto operator<=>(const MaskKey&) const = default;
+  auto operator<=>(const FontKey&) const = default;
 };
 
-// Masks are made under the lock; a mask made is never changed or moved.
+// The masks of each font by glyph index, made under the lock; a mask made
+// is never changed or moved.
 struct MadeMasks {
   std::mutex mutex;
-  std::map<MaskKey, GlyphMask> masks;
+  std::map<FontKey, std::map<unsigned long, GlyphMask>> masks;
 };
 
 MadeMasks& made_masks() {
@@ -119,27 +119,30 @@ void add_row(unsigned char* to, const std::uint8_t* from, int count) {
 
 }  // namespace
 
-GlyphStamp stamp_of(cairo_t* context, const cairo_glyph_t& glyph) {
+void add_glyph_stamps(cairo_t* context, const cairo_glyph_t* glyphs, int count, std::vector<GlyphStamp>& stamps) {
   cairo_matrix_t font_matrix;
   cairo_matrix_t user_space;
   cairo_get_font_matrix(context, &font_matrix);
   cairo_get_matrix(context, &user_space);
-  const MaskKey key{
+  const FontKey key{
       .face = cairo_get_font_face(context),
       .transform = {font_matrix.xx, font_matrix.yx, font_matrix.xy, font_matrix.yy, user_space.xx, user_space.yx,
                     user_space.xy, user_space.yy},
-      .index = glyph.index,
   };
-  double x = glyph.x;
-  double y = glyph.y;
-  cairo_user_to_device(context, &x, &y);
   MadeMasks& made = made_masks();
   std::lock_guard lock(made.mutex);
-  auto found = made.masks.find(key);
-  if (found == made.masks.end()) {
-    found = made.masks.emplace(key, drawn_mask(context, font_matrix, user_space, glyph.index)).first;
+  std::map<unsigned long, GlyphMask>& masks = made.masks[key];
+  for (int index = 0; index < count; ++index) {
+    const cairo_glyph_t& glyph = glyphs[index];
+    auto found = masks.find(glyph.index);
+    if (found == masks.end()) {
+      found = masks.emplace(glyph.index, drawn_mask(context, font_matrix, user_space, glyph.index)).first;
+    }
+    double x = glyph.x;
+    double y = glyph.y;
+    cairo_user_to_device(context, &x, &y);
+    stamps.push_back({.mask = &found->second, .x = nearest_dot(x), .y = nearest_dot(y)});
   }
-  return {.mask = &found->second, .x = nearest_dot(x), .y = nearest_dot(y)};
 }
 
 void add_stamps(const std::vector<GlyphStamp>& stamps, const CoverRows& cover) {

@@ -28,9 +28,9 @@ struct GlyphStamp {
   int y = 0;
 };
 
-// The glyph in the context's font face, options, size and transformation.
-// The mask lasts until forget_glyph_masks.
-GlyphStamp stamp_of(cairo_t* context, const cairo_glyph_t& glyph);
+// Adds the stamps of the glyphs in the context's font face, options, size
+// and transformation. Their masks last until forget_glyph_masks.
+void add_glyph_stamps(cairo_t* context, const cairo_glyph_t* glyphs, int count, std::vector<GlyphStamp>& stamps);
 
 // The cover's rows from `first_row` to before `end_row`, `rows` pointing at
 // the first of them; each row adds what the stamps put on it to what it

@@ -167,9 +167,7 @@ std::vector<GlyphStamp> text_stamps(cairo_t* context, const Page& page, cairo_fo
   std::vector<GlyphStamp> stamps;
   cairo_save(context);
   shape_text(context, page, font, [context, &stamps](const ShapedRun& run) {
-    for (int index = 0; index < run.glyph_count; ++index) {
-      stamps.push_back(stamp_of(context, run.glyphs[index]));
-    }
+    add_glyph_stamps(context, run.glyphs, run.glyph_count, stamps);
   });
   cairo_restore(context);
   return stamps;
