@@ -338,8 +338,9 @@ Bytes dots_above(const Image& image, const Share& share) {
   return above;
 }
 
-// Once the share's rows are drawn; a band of paper under paper, which a
-// page's text too may leave, is the bare band.
+// A page drawn whole once it is drawn; a page of glyphs is laid band by
+// band here. A band of paper under paper, which a page's text too may
+// leave, is the bare band.
 void code_share(const Image& image, const BareBand& bare, Share& share) {
   if (share.drawn != CAIRO_STATUS_SUCCESS) {
     return;
