@@ -1,13 +1,18 @@
 #include "page_render/png_page.h"
 
+#include <pthread.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -403,22 +408,95 @@ std::vector<Share> shares_of(const Image& image) {
   return shares;
 }
 
-// The shares side by side, each on a thread of its own, the last on the
+// Threads made at the first page and kept for the rest of the process,
+// each taking the next task given. A task is the coding of one share. They
+// take no signal, which is left to the program's own threads.
+class Workers {
+ public:
+  Workers() {
+    const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads) - 1;
+    sigset_t every_signal;
+    sigset_t taken;
+    sigfillset(&every_signal);
+    pthread_sigmask(SIG_BLOCK, &every_signal, &taken);
+    try {
+      for (std::size_t index = 0; index < count; ++index) {
+        threads_.emplace_back([this] { work(); });
+      }
+    } catch (const std::system_error&) {  // as many as there are to spare
+    }
+    pthread_sigmask(SIG_SETMASK, &taken, nullptr);
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  // False when there is no thread to give it to.
+  bool give(std::function<void()> task) {
+    if (threads_.empty()) {
+      return false;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) {
+        return;
+      }
+      const std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::vector<std::jthread> threads_;  // joined first, while the rest is there
+};
+
+Workers& workers() {
+  static Workers made;
+  return made;
+}
+
+// The shares side by side, each on a worker of its own, the last on the
 // calling thread. A page drawn whole is drawn first.
 void code_shares(const Image& image, const BareBand& bare, std::vector<Share>& shares) {
   if (image.stamps == nullptr) {
     draw_whole(image, shares.front());
   }
-  std::vector<std::jthread> threads;
+  std::latch coded(static_cast<std::ptrdiff_t>(shares.size()));
+  const auto code = [&image, &bare, &coded](Share& share) {
+    code_share(image, bare, share);
+    coded.count_down();
+  };
   for (std::size_t index = 0; index + 1 < shares.size(); ++index) {
     Share& share = shares[index];
-    try {
-      threads.emplace_back([&image, &bare, &share] { code_share(image, bare, share); });
-    } catch (const std::system_error&) {  // no thread to spare
-      code_share(image, bare, share);
+    if (!workers().give([&code, &share] { code(share); })) {
+      code(share);
     }
   }
-  code_share(image, bare, shares.back());
+  code(shares.back());
+  coded.wait();
 }
 
 // A page is mostly long runs of paper: coded as runs it packs to a tenth
