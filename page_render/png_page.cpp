@@ -1,6 +1,7 @@
 #include "page_render/png_page.h"
 
 #include <pthread.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -410,7 +411,9 @@ std::vector<Share> shares_of(const Image& image) {
 
 // Threads made at the first page and kept for the rest of the process,
 // each taking the next task given. A task is the coding of one share. They
-// take no signal, which is left to the program's own threads.
+// take no signal, which is left to the program's own threads. A child
+// process forked after has none of them: it does its tasks itself, and
+// leaves the parent's threads alone at its end.
 class Workers {
  public:
   Workers() {
@@ -430,6 +433,10 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
   ~Workers() {
+    if (!is_owner()) {
+      new std::vector<std::jthread>(std::move(threads_));  // not this process's to join
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -439,7 +446,7 @@ class Workers {
 
   // False when there is no thread to give it to.
   bool give(std::function<void()> task) {
-    if (threads_.empty()) {
+    if (threads_.empty() || !is_owner()) {
       return false;
     }
     {
@@ -466,6 +473,9 @@ class Workers {
     }
   }
 
+  bool is_owner() const { return ::getpid() == owner_; }
+
+  const pid_t owner_ = ::getpid();
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -106,6 +108,32 @@ TEST_F(PageRendererTest, APngPageHasTheInkOfItsFirstAndLastLinesAsThePdfHas) {
   ASSERT_GT(pdf_last - pdf_first, 2000);
   EXPECT_NEAR(png_first, pdf_first, 2);
   EXPECT_NEAR(png_last, pdf_last, 2);
+}
+
+// The threads that code a page's bands are kept for the next page; a child
+// forked after has none of them and must still write its pages.
+TEST_F(PageRendererTest, AProcessForkedAfterAPngPageWritesItsOwnPages) {
+  std::string page;
+  for (int line = 0; line < 60; ++line) {
+    page += "Line after line, enough of them for many bands\r\n";
+  }
+  const auto write_page = [this, &page](const std::string& name) {
+    PageRenderer renderer(PageFormat::png, path(name));
+    renderer.feed(page + "\f");
+    return renderer.finish();
+  };
+  ASSERT_TRUE(write_page("parent.png"));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(30);  // a page waiting for threads it does not have never ends
+    ::_exit(write_page("child.png") ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child's page did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_png(path("child.png")).width, read_png(path("parent.png")).width);
 }
 
 // A page of text alone has each glyph's mask laid where the glyph stands; a
