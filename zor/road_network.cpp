@@ -153,8 +153,13 @@ bool current_directory_lacks_network() {
 // The current directory's network, or the installed one (read only) when
 // the current directory has none.
 dos::TextStreamHandle open_road_network() {
-  std::string installed = current_directory_lacks_network() ? installed_network_name() : "";
-  return dos::open_text(installed.empty() ? "ZOR.DAT" : installed, "r");
+  int result_code = 0;
+  dos::TextStreamHandle here = dos::open_text("ZOR.DAT", "r", result_code);
+  if (here || result_code != dos::result::file_not_found) {
+    return here;
+  }
+  const std::string installed = installed_network_name();
+  return installed.empty() ? nullptr : dos::open_text(installed, "r");
 }
 
 // Where a user who started zor without its network finds one, for after

@@ -1,5 +1,6 @@
 #include "console/dos/dos_state.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "console/dos/dos_paths.h"
@@ -19,8 +20,26 @@ bool is_inside(const std::string& host_path, const std::string& directory) {
 constexpr std::size_t longest_dos_path = 60;
 constexpr std::size_t longest_name_in_path = 1 + 12;
 
+// A folder's DOS name is its 8.3 name, or its host name in capitals where
+// its parent cannot be listed: never longer than the longer of the two.
+std::size_t longest_dos_directory_of(const std::vector<std::string>& components) {
+  std::size_t length = 0;
+  for (const std::string& component : components) {
+    length += 1 + std::max<std::size_t>(12, component.size());
+  }
+  return length;
+}
+
+// Listing every folder on the way is left out where even the longest DOS
+// form leaves room (a shared /tmp may hold thousands of entries).
 bool leaves_no_room_for_a_name(const std::string& root, const std::vector<std::string>& components) {
-  return 2 + dos_directory_of(root, components).size() + longest_name_in_path > longest_dos_path;
+  auto room_after = [](std::size_t directory_length) {
+    return 2 + directory_length + longest_name_in_path <= longest_dos_path;
+  };
+  if (room_after(longest_dos_directory_of(components))) {
+    return false;
+  }
+  return !room_after(dos_directory_of(root, components).size());
 }
 
 // The first letter from D: on that no setting has taken.

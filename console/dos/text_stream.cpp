@@ -38,9 +38,11 @@ class TextStream {
     return character;
   }
 
+  // Called for every character read: all but the buffer's refill is inline.
   int peek_character() {
     while (pushed_back_ < 0) {
-      int byte = next_byte();
+      int byte = !at_end_ && input_position_ < input_.size() ? static_cast<unsigned char>(input_[input_position_++])
+                                                             : refill();
       if (byte < 0 || byte == end_of_data_mark) {
         at_end_ = true;
         return -1;
@@ -93,26 +95,26 @@ class TextStream {
   static constexpr int end_of_data_mark = 0x1A;  // Ctrl-Z
   static constexpr std::size_t buffer_bytes = 64 * 1024;
 
-  int next_byte() {
+  // The first byte of the next block of input, -1 at its end; out of line,
+  // so that the reading of each character stays small enough to inline.
+  [[gnu::noinline]] int refill() {
     if (at_end_) {
       return -1;
     }
-    if (input_position_ == input_.size()) {
-      input_.resize(buffer_bytes);
-      ssize_t count = read_retrying(descriptor_, input_.data(), input_.size());
-      input_.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-      input_position_ = 0;
-      // A read that fails is not the end of the data: the caller must be
-      // able to tell a cut file from a whole one.
-      if (count < 0) {
-        if (failure_ == 0) {
-          failure_ = result::disk_read_error;
-        }
-        at_end_ = true;
+    input_.resize(buffer_bytes);
+    ssize_t count = read_retrying(descriptor_, input_.data(), input_.size());
+    input_.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    input_position_ = 0;
+    // A read that fails is not the end of the data: the caller must be
+    // able to tell a cut file from a whole one.
+    if (count < 0) {
+      if (failure_ == 0) {
+        failure_ = result::disk_read_error;
       }
-      if (input_.empty()) {
-        return -1;
-      }
+      at_end_ = true;
+    }
+    if (input_.empty()) {
+      return -1;
     }
     return static_cast<unsigned char>(input_[input_position_++]);
   }
@@ -142,6 +144,8 @@ bool is_printer_name(std::string_view name) {
 bool is_blank(int character) {
   return character == ' ' || character == '\t' || character == '\n' || character == '\v' || character == '\f';
 }
+
+bool is_digit(int character) { return character >= '0' && character <= '9'; }
 
 void skip_blanks(TextStream& stream) {
   while (is_blank(stream.peek_character())) {
@@ -224,11 +228,11 @@ int scan(TextStream& stream, const char* format, int& value) {
   if (stream.peek_character() == '-' || stream.peek_character() == '+') {
     negative = stream.next_character() == '-';
   }
-  if (!std::isdigit(stream.peek_character())) {
+  if (!is_digit(stream.peek_character())) {
     return 0;
   }
   long long number = 0;
-  while (std::isdigit(stream.peek_character())) {
+  while (is_digit(stream.peek_character())) {
     number = std::min<long long>(number * 10 + (stream.next_character() - '0'), INT_MAX);
   }
   value = static_cast<int>(negative ? -number : number);

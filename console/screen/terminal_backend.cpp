@@ -103,10 +103,11 @@ enum class GlyphSet { unicode, line_drawing_and_ascii };
 bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
 
 // curses writes wide characters only in a UTF-8 locale. The environment's
-// locale is taken when it is one; otherwise C.UTF-8, which every current
-// Debian has, serves for the terminal's output alone.
+// character type is taken when it is one (the other categories stay C, so
+// numbers read and print as on the PC); otherwise C.UTF-8, which every
+// current Debian has, serves for the terminal's output alone.
 GlyphSet choose_locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (locale_is_utf8()) {
     return GlyphSet::unicode;
   }
@@ -276,6 +277,7 @@ class TerminalBackend final : public ConsoleBackend {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    typeahead(-1);  // every update is drawn whole, whether or not keys are waiting
     start_color();
     remember_leave_sequence();
     install_signal_handlers();

@@ -46,6 +46,39 @@ TEST_F(DosFiles, CurrentDirectoryStartsAtTheHostWorkingDirectory) {
   EXPECT_EQ(dos::current_directory(5), "");
 }
 
+// The working folder stays on the drive that holds it while its DOS path
+// leaves room for a file name; a deeper one is a drive of its own.
+TEST(DosStartFolder, StaysOnItsDriveWhileItsDosPathLeavesRoomForAName) {
+  const std::vector<std::string> long_names(6, "a folder with a long name");
+  const std::vector<std::string> short_names = {"one", "two",   "three", "four", "five",
+                                                "six", "seven", "eight", "nine", "ten"};
+  struct Case {
+    std::vector<std::string> folders;
+    std::string current_directory;  // on drive C:, or where it begins
+  };
+  const std::vector<Case> cases = {
+      {{"work", "data"}, "C:\\WORK\\DATA"},
+      {{short_names.begin(), short_names.end() - 1}, "C:\\ONE\\TWO\\THREE\\FOUR\\FIVE\\SIX\\SEVEN\\EIGHT\\NINE"},
+      {short_names, "D:\\"},
+      {{long_names.begin(), long_names.end() - 1}, "C:\\"},  // five 8.3 aliases fit
+      {long_names, "D:\\"},
+  };
+  for (const Case& test : cases) {
+    TemporaryDirectory root;
+    std::string start = root.path();
+    for (const std::string& folder : test.folders) {
+      start += "/" + folder;
+    }
+    std::filesystem::create_directories(start);
+    dos::PlatformSettings settings;
+    settings.drive_directories = {{'C', root.path()}};
+    settings.start_directory = start;
+    dos::HeadlessConsole console(settings);
+    const std::string current = dos::current_directory(0);
+    EXPECT_EQ(current.substr(0, test.current_directory.size()), test.current_directory) << current;
+  }
+}
+
 TEST_F(DosFiles, ChangeDirectoryFollowsTheDriveRules) {
   std::filesystem::create_directories(folder_.host_path("Data/Sub"));
   EXPECT_EQ(dos::change_directory(""), 0);
@@ -139,6 +172,30 @@ TEST_F(DosFiles, TextStreamsTranslateLineEndsAndStopAtControlZ) {
   EXPECT_EQ(dos::close(output), 0);
   EXPECT_EQ(folder_.read("new.txt"), "one 1\r\ntwo\r");
   EXPECT_FALSE(dos::open_text("missing.txt", "r"));
+}
+
+// Input is read in blocks of 64 KB: a line end, a number or the Ctrl-Z that
+// falls on a block's edge reads as anywhere else.
+TEST_F(DosFiles, TextStreamsReadAcrossTheirInputBlocks) {
+  constexpr std::size_t block = 64 * 1024;
+  const std::string filler(block - 3, 'x');
+  folder_.write("cr.txt", filler + "ab\r\ncd\r\n");                     // CR last in the block, LF first in the next
+  folder_.write("number.txt", filler + "\r\n12345\r\n");                // the number across the edge
+  folder_.write("end.txt", std::string(block, 'x') + "\x1a\r\nafter");  // Ctrl-Z first in the next block
+  auto cr = dos::open_text("CR.TXT", "r");
+  EXPECT_EQ(dos::read_line(*cr, block + 10), filler + "ab\n");
+  EXPECT_EQ(dos::read_line(*cr, 50), "cd\n");
+  EXPECT_EQ(dos::read_line(*cr, 50), std::nullopt);
+  auto number = dos::open_text("NUMBER.TXT", "r");
+  EXPECT_EQ(dos::read_line(*number, block + 10), filler + "\n");
+  int value = 0;
+  EXPECT_EQ(dos::scan(*number, "%d\n", value), 1);
+  EXPECT_EQ(value, 12345);
+  EXPECT_EQ(dos::scan(*number, "%d\n", value), -1);
+  auto end = dos::open_text("END.TXT", "r");
+  EXPECT_EQ(dos::read_line(*end, block + 10), std::string(block, 'x'));
+  EXPECT_EQ(dos::read_line(*end, 50), std::nullopt);
+  EXPECT_EQ(dos::scan(*end, "%d\n", value), -1);
 }
 
 TEST_F(DosFiles, ScanReadsNumbersAndSkipsTheBlanksAfterThem) {
