@@ -33,39 +33,53 @@ std::vector<TextRun> text_runs(const std::vector<Glyph>& glyphs) {
   return runs;
 }
 
-// The font is sized so that its characters are as wide as the cells.
-void draw_run(cairo_t* context, const std::vector<Glyph>& glyphs, const TextRun& run, double advance_per_em) {
-  std::string text;
-  for (std::size_t index = run.first; index < run.first + run.count; ++index) {
-    dos::append_utf8(text, glyphs[index].character);
-  }
-  const Glyph& first = glyphs[run.first];
-  cairo_set_font_size(context, first.advance / advance_per_em);
-  cairo_glyph_t* shaped = nullptr;
-  int shaped_count = 0;
+// The glyphs of a run and the characters they show.
+struct ShapedRun {
+  std::string text{};
+  cairo_glyph_t* glyphs = nullptr;
+  int glyph_count = 0;
   cairo_text_cluster_t* clusters = nullptr;
   int cluster_count = 0;
   cairo_text_cluster_flags_t flags{};
+
+  ShapedRun() = default;
+  ShapedRun(const ShapedRun&) = delete;
+  ShapedRun& operator=(const ShapedRun&) = delete;
+  ~ShapedRun() {
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
+  }
+};
+
+// The font is sized so that its characters are as wide as the cells. False
+// when the font cannot shape the run.
+bool shape_run(cairo_t* context, const std::vector<Glyph>& glyphs, const TextRun& run, double advance_per_em,
+               ShapedRun& shaped) {
+  for (std::size_t index = run.first; index < run.first + run.count; ++index) {
+    dos::append_utf8(shaped.text, glyphs[index].character);
+  }
+  const Glyph& first = glyphs[run.first];
+  cairo_set_font_size(context, first.advance / advance_per_em);
   cairo_scaled_font_t* font = cairo_get_scaled_font(context);
-  if (cairo_scaled_font_text_to_glyphs(font, first.x, first.baseline, text.data(), static_cast<int>(text.size()),
-                                       &shaped, &shaped_count, &clusters, &cluster_count,
-                                       &flags) != CAIRO_STATUS_SUCCESS) {
-    return;
+  if (cairo_scaled_font_text_to_glyphs(
+          font, first.x, first.baseline, shaped.text.data(), static_cast<int>(shaped.text.size()), &shaped.glyphs,
+          &shaped.glyph_count, &shaped.clusters, &shaped.cluster_count, &shaped.flags) != CAIRO_STATUS_SUCCESS) {
+    return false;
   }
   // One glyph a character: each sits in its character's cell.
-  if (static_cast<std::size_t>(shaped_count) == run.count) {
-    for (int index = 0; index < shaped_count; ++index) {
-      shaped[index].x = glyphs[run.first + index].x;
-      shaped[index].y = glyphs[run.first + index].baseline;
+  if (static_cast<std::size_t>(shaped.glyph_count) == run.count) {
+    for (int index = 0; index < shaped.glyph_count; ++index) {
+      shaped.glyphs[index].x = glyphs[run.first + index].x;
+      shaped.glyphs[index].y = glyphs[run.first + index].baseline;
     }
   }
-  cairo_show_text_glyphs(context, text.data(), static_cast<int>(text.size()), shaped, shaped_count, clusters,
-                         cluster_count, flags);
-  cairo_glyph_free(shaped);
-  cairo_text_cluster_free(clusters);
+  return true;
 }
 
-void draw_text(cairo_t* context, const Page& page, cairo_font_face_t* font) {
+// Calls `use` with each run of the page's text, shaped in the context's
+// font, which is left at the run's size.
+template <typename Use>
+void shape_text(cairo_t* context, const Page& page, cairo_font_face_t* font, Use use) {
   cairo_set_font_face(context, font);
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -76,8 +90,18 @@ void draw_text(cairo_t* context, const Page& page, cairo_font_face_t* font) {
   cairo_text_extents_t extents;
   cairo_text_extents(context, "M", &extents);
   for (const TextRun& run : text_runs(page.glyphs)) {
-    draw_run(context, page.glyphs, run, extents.x_advance);
+    ShapedRun shaped;
+    if (shape_run(context, page.glyphs, run, extents.x_advance, shaped)) {
+      use(shaped);
+    }
   }
+}
+
+void draw_text(cairo_t* context, const Page& page, cairo_font_face_t* font) {
+  shape_text(context, page, font, [context](const ShapedRun& run) {
+    cairo_show_text_glyphs(context, run.text.data(), static_cast<int>(run.text.size()), run.glyphs, run.glyph_count,
+                           run.clusters, run.cluster_count, run.flags);
+  });
 }
 
 struct DotBox {
@@ -137,6 +161,16 @@ void draw_page(cairo_t* context, const Page& page, cairo_font_face_t* font) {
   draw_text(context, page, font);
   draw_dots(context, page.canvas);
   cairo_restore(context);
+}
+
+std::vector<GlyphStamp> text_stamps(cairo_t* context, const Page& page, cairo_font_face_t* font) {
+  std::vector<GlyphStamp> stamps;
+  cairo_save(context);
+  shape_text(context, page, font, [context, &stamps](const ShapedRun& run) {
+    add_glyph_stamps(context, run.glyphs, run.glyph_count, stamps);
+  });
+  cairo_restore(context);
+  return stamps;
 }
 
 }  // namespace page_render

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "page_render/glyph_masks.h"
 #include "page_render/output_file.h"
 #include "page_render/page_drawing.h"
 #include "page_render/paper.h"
@@ -118,11 +119,10 @@ struct PageRenderer::Job {
 
   // Ink adds to the cover a dot has: the same as laying it over where marks
   // do not overlap, and a faster way through cairo for an A8 image.
-  void draw_ink(cairo_t* context, const Placement& placement, const Page& page) const {
+  static void place_ink(cairo_t* context, const Placement& placement) {
     cairo_set_operator(context, CAIRO_OPERATOR_ADD);
     cairo_scale(context, png_pixels_per_unit, png_pixels_per_unit);
     place_page(context, placement);
-    draw_page(context, page, font);
   }
 
   // The page is recorded to find the rows its ink reaches, then drawn only
@@ -130,8 +130,16 @@ struct PageRenderer::Job {
   void write_png_page(const Page& page) {
     const Placement placement = place_on_sheet(page, users_sheet);
     const int height = dots_across(placement.sheet.height);
-    const InkDrawing drawing{.draw = [&](cairo_t* context) { draw_ink(context, placement, page); },
-                             .in_bands = !has_dots(page.canvas)};
+    InkDrawing drawing{.draw = [&](cairo_t* context) {
+      place_ink(context, placement);
+      draw_page(context, page, font);
+    }};
+    if (!has_dots(page.canvas)) {
+      drawing.stamps = [&](cairo_t* context) {
+        place_ink(context, placement);
+        return text_stamps(context, page, font);
+      };
+    }
     cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
     cairo_t* context = cairo_create(recording);
     drawing.draw(context);
@@ -219,6 +227,7 @@ int PageRenderer::pages_written() const { return job_->pages_written; }
 const std::string& PageRenderer::error() const { return job_->error; }
 
 void release_font_caches() {
+  forget_glyph_masks();
   forget_text_font();
   cairo_debug_reset_static_data();
   FcFini();

@@ -1,12 +1,21 @@
 #include "page_render/png_page.h"
 
+#include <pthread.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <latch>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
 #include <system_error>
@@ -28,7 +37,7 @@ constexpr unsigned char grey = 0;
 constexpr unsigned char per_metre = 1;
 constexpr unsigned char paper = 0xFF;  // eight dots of it
 constexpr std::size_t band_rows = 64;
-constexpr std::size_t most_threads = 4;
+constexpr std::size_t most_threads = 8;
 // A share of fewer bands costs more in handing over than it saves.
 constexpr std::size_t least_bands_a_share = 2;
 // The zlib header: deflate with a 32 KB window, and its check bits.
@@ -79,26 +88,35 @@ void pack_row(const unsigned char* cover, int width, unsigned char* bits) {
 }
 
 // The page and the image data's rows: a filter byte, then the dots. The
-// cover of the inked rows, one byte a dot, is one surface, drawn share by
-// share or whole.
+// cover of the inked rows, one byte a dot, is one surface drawn whole, or
+// the glyphs are laid band by band on a cover of the band's own.
 struct Image {
   const std::function<void(cairo_t*)>* draw = nullptr;
+  const std::vector<GlyphStamp>* stamps = nullptr;  // none when drawn whole
   int width = 0;
   std::size_t height = 0;
   std::size_t ink_first = 0;
   std::size_t ink_end = 0;
   std::size_t row_bytes = 0;
-  bool drawn_in_bands = false;
-  unsigned char* cover = nullptr;
-  int cover_stride = 0;
+  CoverRows cover{};  // drawn whole
 };
 
-void pack_image_row(const Image& image, std::size_t y, Bytes& dots) {
+// The rows of a cover from `first` to before `end`, counted on the sheet.
+CoverRows cover_rows(const Image& image, unsigned char* rows, int stride, std::size_t first, std::size_t end) {
+  return {.rows = rows,
+          .stride = stride,
+          .width = image.width,
+          .first_row = static_cast<int>(first) - static_cast<int>(image.ink_first),
+          .end_row = static_cast<int>(end) - static_cast<int>(image.ink_first)};
+}
+
+// Row y of the sheet, of the rows `cover` has.
+void pack_image_row(const Image& image, const CoverRows& cover, std::size_t y, Bytes& dots) {
   if (y < image.ink_first || y >= image.ink_end) {
     std::fill(dots.begin(), dots.end(), paper);
   } else {
-    const std::size_t stride = static_cast<std::size_t>(image.cover_stride);
-    pack_row(image.cover + stride * (y - image.ink_first), image.width, dots.data());
+    const int row = static_cast<int>(y - image.ink_first) - cover.first_row;
+    pack_row(cover.rows + static_cast<std::ptrdiff_t>(row) * cover.stride, image.width, dots.data());
   }
 }
 
@@ -115,26 +133,23 @@ bool is_coded_smaller_less_above(const Bytes& dots, const Bytes& above) {
   return changed <= mixed;
 }
 
-// Fills `rows` with the image data of rows [first, end); the filter of each
-// row is the one its content codes smaller with: none, or less the row
+// Fills `rows` with the image data of rows [first, end) of `cover`, given
+// the dots of the row above, which it leaves as the dots of the last row. The filter of
+// each row is the one its content codes smaller with: none, or less the row
 // above.
-void filter_rows(const Image& image, std::size_t first, std::size_t end, Bytes& rows) {
-  const std::size_t dot_bytes = image.row_bytes - 1;
-  Bytes above(dot_bytes, 0);  // the row above the first is taken as all ink
-  Bytes dots(dot_bytes);
-  if (first > 0) {
-    pack_image_row(image, first - 1, above);
-  }
+void filter_rows(const Image& image, const CoverRows& cover, std::size_t first, std::size_t end, Bytes& above,
+                 Bytes& rows) {
+  Bytes dots(image.row_bytes - 1);
   rows.resize(image.row_bytes * (end - first));
   for (std::size_t y = first; y < end; ++y) {
     unsigned char* row = rows.data() + image.row_bytes * (y - first);
-    pack_image_row(image, y, dots);
+    pack_image_row(image, cover, y, dots);
     if (dots == above) {
       row[0] = up_filter;
       std::fill(row + 1, row + image.row_bytes, 0);
     } else if (is_coded_smaller_less_above(dots, above)) {
       row[0] = up_filter;
-      for (std::size_t byte = 0; byte < dot_bytes; ++byte) {
+      for (std::size_t byte = 0; byte < dots.size(); ++byte) {
         row[1 + byte] = static_cast<unsigned char>(dots[byte] - above[byte]);
       }
     } else {
@@ -145,13 +160,80 @@ void filter_rows(const Image& image, std::size_t first, std::size_t end, Bytes& 
   }
 }
 
+// Blocks of memory given back are kept, for the rest of the process, for
+// the next that asks for as many bytes: the coders and band covers of the
+// next page then find their memory mapped already, instead of each taking
+// fresh pages from the system. As many are kept as were ever in use at once.
+struct alignas(std::max_align_t) BlockHeader {
+  std::size_t size = 0;
+};
+
+struct KeptBlocks {
+  std::mutex mutex;
+  std::vector<BlockHeader*> blocks;
+  ~KeptBlocks() {
+    for (BlockHeader* block : blocks) {
+      std::free(block);
+    }
+  }
+};
+
+KeptBlocks& kept_blocks() {
+  static KeptBlocks kept;
+  return kept;
+}
+
+// Nullptr when there is no memory to spare.
+void* take_block(std::size_t size) {
+  KeptBlocks& kept = kept_blocks();
+  {
+    std::lock_guard lock(kept.mutex);
+    const auto found = std::find_if(kept.blocks.begin(), kept.blocks.end(),
+                                    [size](BlockHeader* block) { return block->size == size; });
+    if (found != kept.blocks.end()) {
+      BlockHeader* block = *found;
+      *found = kept.blocks.back();
+      kept.blocks.pop_back();
+      return block + 1;
+    }
+  }
+  auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (block == nullptr) {
+    return nullptr;
+  }
+  block->size = size;
+  return block + 1;
+}
+
+void give_back_block(void* memory) {
+  if (memory == nullptr) {
+    return;
+  }
+  KeptBlocks& kept = kept_blocks();
+  std::lock_guard lock(kept.mutex);
+  kept.blocks.push_back(static_cast<BlockHeader*>(memory) - 1);
+}
+
+struct BlockGiver {
+  void operator()(unsigned char* memory) const { give_back_block(memory); }
+};
+using KeptBytes = std::unique_ptr<unsigned char[], BlockGiver>;
+
+voidpf take_coder_block(voidpf, uInt items, uInt size) { return take_block(static_cast<std::size_t>(items) * size); }
+
+void give_back_coder_block(voidpf, voidpf memory) { give_back_block(memory); }
+
 // Raw deflate, each band coded on its own: the coding of a band refers to
 // nothing before it and ends on a whole byte, so that the codings of the
 // bands may be joined in any way, and the coded band of paper under paper
 // can stand in for every other such band.
 class BandCoder {
  public:
-  BandCoder() { ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK; }
+  BandCoder() {
+    stream_.zalloc = take_coder_block;
+    stream_.zfree = give_back_coder_block;
+    ready_ = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+  }
   BandCoder(const BandCoder&) = delete;
   BandCoder& operator=(const BandCoder&) = delete;
   ~BandCoder() {
@@ -205,36 +287,30 @@ bool is_bare_band(const Image& image, std::size_t first, std::size_t end) {
   return end - first == band_rows && ((first >= 1 && end <= image.ink_first) || first > image.ink_end);
 }
 
-// One share of the page's bands, drawn, filtered and coded on a thread of
+// One share of the page's bands, laid, filtered and coded on a thread of
 // its own.
 struct Share {
   std::size_t first_row = 0;
   std::size_t end_row = 0;
-  std::size_t drawn_first = 0;  // the rows of the cover it draws
-  std::size_t drawn_end = 0;
   Bytes coded{};
   uLong check = 0;  // the Adler-32 of the share's image data
   cairo_status_t drawn = CAIRO_STATUS_SUCCESS;
   bool coded_whole = false;
 };
 
-// Draws the share's rows of the cover. Every share's surface has its
-// origin on the first inked row, so that each glyph is drawn as on one
-// surface for the whole page.
-void draw_share(const Image& image, Share& share) {
-  if (share.drawn_first >= share.drawn_end) {
-    return;
-  }
-  const int cover_rows = static_cast<int>(image.ink_end - image.ink_first);
-  cairo_surface_t* cover =
-      cairo_image_surface_create_for_data(image.cover, CAIRO_FORMAT_A8, image.width, cover_rows, image.cover_stride);
+// A context on the cover whose origin is the first inked row, so that each
+// glyph lies as on one surface for the whole sheet.
+cairo_t* cover_context(const Image& image, cairo_surface_t* cover) {
   cairo_t* context = cairo_create(cover);
-  if (image.drawn_in_bands) {
-    cairo_rectangle(context, 0, static_cast<double>(share.drawn_first - image.ink_first), image.width,
-                    static_cast<double>(share.drawn_end - share.drawn_first));
-    cairo_clip(context);
-  }
   cairo_translate(context, 0, -static_cast<double>(image.ink_first));
+  return context;
+}
+
+// Draws all the inked rows of the cover, for the first share.
+void draw_whole(const Image& image, Share& share) {
+  cairo_surface_t* cover = cairo_image_surface_create_for_data(image.cover.rows, CAIRO_FORMAT_A8, image.width,
+                                                               image.cover.end_row, image.cover.stride);
+  cairo_t* context = cover_context(image, cover);
   (*image.draw)(context);
   share.drawn = cairo_status(context);
   cairo_destroy(context);
@@ -242,20 +318,55 @@ void draw_share(const Image& image, Share& share) {
   cairo_surface_destroy(cover);
 }
 
-// Once the share and the row above it are drawn; a band of paper under
-// paper, which a page's text too may leave, is the bare band.
+// The glyphs laid on the rows of a band, on a cover of the band's own; the
+// whole cover else.
+CoverRows band_cover(const Image& image, std::size_t first, std::size_t end, unsigned char* cover) {
+  if (image.stamps == nullptr) {
+    return image.cover;
+  }
+  std::memset(cover, 0, static_cast<std::size_t>(image.width) * (end - first));
+  const CoverRows rows = cover_rows(image, cover, image.width, first, end);
+  add_stamps(*image.stamps, rows);
+  return rows;
+}
+
+// The dots of the row above the share's first; the row above the sheet's
+// first is taken as all ink. Glyphs laid side by side are laid on a row of
+// the share's own, as the share above may not have laid it yet.
+Bytes dots_above(const Image& image, const Share& share) {
+  Bytes above(image.row_bytes - 1, 0);
+  if (share.first_row == 0) {
+    return above;
+  }
+  const std::size_t row = share.first_row - 1;
+  Bytes cover(static_cast<std::size_t>(image.width));
+  pack_image_row(image, band_cover(image, row, row + 1, cover.data()), row, above);
+  return above;
+}
+
+// A page drawn whole once it is drawn; a page of glyphs is laid band by
+// band here. A band of paper under paper, which a page's text too may
+// leave, is the bare band.
 void code_share(const Image& image, const BareBand& bare, Share& share) {
   if (share.drawn != CAIRO_STATUS_SUCCESS) {
     return;
   }
   BandCoder coder;
+  Bytes above = dots_above(image, share);
+  const std::size_t band_cover_bytes = image.stamps == nullptr ? 0 : static_cast<std::size_t>(image.width) * band_rows;
+  const KeptBytes cover(static_cast<unsigned char*>(take_block(band_cover_bytes)));
+  if (cover == nullptr) {
+    return;
+  }
   Bytes rows;
   share.check = adler32(0, nullptr, 0);
   for (std::size_t first = share.first_row; first < share.end_row; first += band_rows) {
     const std::size_t end = std::min(share.end_row, first + band_rows);
     const bool bare_by_place = is_bare_band(image, first, end);
-    if (!bare_by_place) {
-      filter_rows(image, first, end, rows);
+    if (bare_by_place) {
+      std::fill(above.begin(), above.end(), paper);
+    } else {
+      filter_rows(image, band_cover(image, first, end, cover.get()), first, end, above, rows);
     }
     if (bare_by_place || rows == bare.rows) {
       share.coded.insert(share.coded.end(), bare.coded.begin(), bare.coded.end());
@@ -270,74 +381,132 @@ void code_share(const Image& image, const BareBand& bare, Share& share) {
   share.coded_whole = true;
 }
 
-// How many of the inked bands each share takes, at least a few. A page
-// drawn band by band is drawn while the shares above are coded: each share
-// is then two thirds of the one above, so that the codings left to do
-// when the drawing ends are short ones.
-std::vector<std::size_t> share_sizes(std::size_t bands, bool drawn_in_bands) {
+// How many of the inked bands each share takes, at least a few.
+std::vector<std::size_t> share_sizes(std::size_t bands) {
   const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads);
   const std::size_t count = std::clamp<std::size_t>(bands / least_bands_a_share, 1, threads);
-  const double ratio = drawn_in_bands ? 2.0 / 3 : 1;
-  std::vector<double> weights(count, 1);
-  for (std::size_t index = 1; index < count; ++index) {
-    weights[index] = weights[index - 1] * ratio;
-  }
-  const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
   std::vector<std::size_t> sizes;
-  double reached = 0;
-  std::size_t given = 0;
-  for (const double weight : weights) {
-    reached += weight;
-    const auto end = static_cast<std::size_t>(std::lround(bands * reached / total));
-    sizes.push_back(end - given);
-    given = end;
+  for (std::size_t index = 0; index < count; ++index) {
+    sizes.push_back(bands * (index + 1) / count - bands * index / count);
   }
   return sizes;
 }
 
 // The bare paper above and below the ink goes with the first and the last
-// share. Each share draws its own inked rows, or the first draws them all.
+// share.
 std::vector<Share> shares_of(const Image& image) {
   const std::size_t first_band = image.ink_first / band_rows;
   const std::size_t end_band = (image.ink_end + band_rows - 1) / band_rows;
   std::vector<Share> shares;
   std::size_t first = 0;
   std::size_t band = first_band;
-  for (const std::size_t size : share_sizes(end_band - first_band, image.drawn_in_bands)) {
+  for (const std::size_t size : share_sizes(end_band - first_band)) {
     band += size;
     shares.push_back({.first_row = first, .end_row = std::min(image.height, band * band_rows)});
     first = shares.back().end_row;
   }
   shares.back().end_row = image.height;
-  for (Share& share : shares) {
-    share.drawn_first = std::max(image.ink_first, share.first_row);
-    share.drawn_end = std::min(image.ink_end, share.end_row);
-  }
-  if (!image.drawn_in_bands) {
-    shares.front().drawn_end = image.ink_end;
-    for (std::size_t index = 1; index < shares.size(); ++index) {
-      shares[index].drawn_first = shares[index].drawn_end;
-    }
-  }
   return shares;
 }
 
-// The shares side by side: the calling thread draws them one after the
-// other, each then coded on a thread of its own, the last on the calling
-// thread.
-void code_shares(const Image& image, const BareBand& bare, std::vector<Share>& shares) {
-  std::vector<std::jthread> threads;
-  for (std::size_t index = 0; index + 1 < shares.size(); ++index) {
-    Share& share = shares[index];
-    draw_share(image, share);
+// Threads made at the first page and kept for the rest of the process,
+// each taking the next task given. A task is the coding of one share. They
+// take no signal, which is left to the program's own threads. A child
+// process forked after has none of them: it does its tasks itself, and
+// leaves the parent's threads alone at its end.
+class Workers {
+ public:
+  Workers() {
+    const std::size_t count = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads) - 1;
+    sigset_t every_signal;
+    sigset_t taken;
+    sigfillset(&every_signal);
+    pthread_sigmask(SIG_BLOCK, &every_signal, &taken);
     try {
-      threads.emplace_back([&image, &bare, &share] { code_share(image, bare, share); });
-    } catch (const std::system_error&) {  // no thread to spare
-      code_share(image, bare, share);
+      for (std::size_t index = 0; index < count; ++index) {
+        threads_.emplace_back([this] { work(); });
+      }
+    } catch (const std::system_error&) {  // as many as there are to spare
+    }
+    pthread_sigmask(SIG_SETMASK, &taken, nullptr);
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+  ~Workers() {
+    if (!is_owner()) {
+      new std::vector<std::jthread>(std::move(threads_));  // not this process's to join
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  // False when there is no thread to give it to.
+  bool give(std::function<void()> task) {
+    if (threads_.empty() || !is_owner()) {
+      return false;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return true;
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      if (tasks_.empty()) {
+        return;
+      }
+      const std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
     }
   }
-  draw_share(image, shares.back());
-  code_share(image, bare, shares.back());
+
+  bool is_owner() const { return ::getpid() == owner_; }
+
+  const pid_t owner_ = ::getpid();
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::vector<std::jthread> threads_;  // joined first, while the rest is there
+};
+
+Workers& workers() {
+  static Workers made;
+  return made;
+}
+
+// The shares side by side, each on a worker of its own, the last on the
+// calling thread. A page drawn whole is drawn first.
+void code_shares(const Image& image, const BareBand& bare, std::vector<Share>& shares) {
+  if (image.stamps == nullptr) {
+    draw_whole(image, shares.front());
+  }
+  std::latch coded(static_cast<std::ptrdiff_t>(shares.size()));
+  const auto code = [&image, &bare, &coded](Share& share) {
+    code_share(image, bare, share);
+    coded.count_down();
+  };
+  for (std::size_t index = 0; index + 1 < shares.size(); ++index) {
+    Share& share = shares[index];
+    if (!workers().give([&code, &share] { code(share); })) {
+      code(share);
+    }
+  }
+  code(shares.back());
+  coded.wait();
 }
 
 // A page is mostly long runs of paper: coded as runs it packs to a tenth
@@ -393,20 +562,33 @@ Bytes resolution() {
 }  // namespace
 
 bool write_ink_png(OutputFile& file, int width, int height, const InkRows& ink, const InkDrawing& drawing) {
-  cairo_surface_t* cover = cairo_image_surface_create(CAIRO_FORMAT_A8, width, ink.end - ink.first);
-  const Image image{
+  // The cover the page is drawn on whole, or a dot's for a context to lay
+  // the glyphs by.
+  const bool laid = static_cast<bool>(drawing.stamps);
+  const int cover_rows = ink.end - ink.first;
+  cairo_surface_t* cover = cairo_image_surface_create(CAIRO_FORMAT_A8, laid ? 1 : width, laid ? 1 : cover_rows);
+  Image image{
       .draw = &drawing.draw,
       .width = width,
       .height = static_cast<std::size_t>(height),
       .ink_first = static_cast<std::size_t>(ink.first),
       .ink_end = static_cast<std::size_t>(ink.end),
       .row_bytes = 1 + (static_cast<std::size_t>(width) + 7) / 8,
-      .drawn_in_bands = drawing.in_bands,
-      .cover = cairo_image_surface_get_data(cover),
-      .cover_stride = cairo_image_surface_get_stride(cover),
+      .cover = {.rows = cairo_image_surface_get_data(cover),
+                .stride = cairo_image_surface_get_stride(cover),
+                .width = width,
+                .end_row = cover_rows},
   };
-  Bytes compressed;
   cairo_status_t drawn = cairo_surface_status(cover);
+  std::vector<GlyphStamp> stamps;
+  if (drawn == CAIRO_STATUS_SUCCESS && laid) {
+    cairo_t* context = cover_context(image, cover);
+    stamps = drawing.stamps(context);
+    drawn = cairo_status(context);
+    cairo_destroy(context);
+    image.stamps = &stamps;
+  }
+  Bytes compressed;
   const bool made = drawn == CAIRO_STATUS_SUCCESS && compress(image, compressed, drawn);
   cairo_surface_destroy(cover);
   if (!made) {

@@ -6,7 +6,9 @@
 #include <cairo.h>
 
 #include <functional>
+#include <vector>
 
+#include "page_render/glyph_masks.h"
 #include "page_render/output_file.h"
 
 namespace page_render {
@@ -20,12 +22,13 @@ struct InkRows {
 
 // `draw` draws the page's ink on a context whose user space is the sheet's
 // dots, each mark adding to the cover of the dots it reaches. A page of
-// glyphs alone may be drawn `in_bands` of rows at once, on threads of
-// their own; where an image is scaled, which of its rows a dot shows hangs
-// on the row its drawing starts from, and the page is drawn whole.
+// glyphs alone may give its `stamps` on such a context instead: its bands
+// are then laid and coded side by side, on threads of their own. Where an
+// image is scaled, which of its rows a dot shows hangs on the row its
+// drawing starts from, and the page is drawn whole.
 struct InkDrawing {
   std::function<void(cairo_t*)> draw{};
-  bool in_bands = false;
+  std::function<std::vector<GlyphStamp>(cairo_t*)> stamps{};
 };
 
 // A dot at least half covered is ink; the rows of the sheet's `height`

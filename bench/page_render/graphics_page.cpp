@@ -14,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lasergraphy/graphics_print.h"
@@ -171,12 +173,30 @@ void print_figures(const char* page, const Figures& now, const Figures& before, 
 
 }  // namespace
 
+// The machine's load over the last minute, five and fifteen minutes, as
+// /proc/loadavg has it, with its count of processors.
+std::string machine_load() {
+  std::ifstream file("/proc/loadavg");
+  double minute = 0;
+  double five = 0;
+  double fifteen = 0;
+  if (!(file >> minute >> five >> fifteen)) {
+    return "unknown";
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f on %u processors", minute, five, fifteen,
+                std::thread::hardware_concurrency());
+  return text;
+}
+
 int main(int count, char** values) {
   const int repeats = count > 1 ? std::max(1, std::atoi(values[1])) : 20;
+  std::printf("load before the runs: %s\n", machine_load().c_str());
   const Figures text = measure(text_screen(), repeats);
   const Figures graphics = measure(busy_screen(), repeats);
   std::printf("best of %d runs; %-17s %10s %10s  aim\n", repeats, "", "measured", "before");
   print_figures("text page, 2,051 stream bytes", text, recorded_text, "at most 200 KB");
   print_figures("graphics page, 236,108 stream bytes", graphics, recorded_graphics, "");
+  std::printf("load after the runs: %s\n", machine_load().c_str());
   return 0;
 }

@@ -273,6 +273,11 @@ class TerminalBackend final : public ConsoleBackend {
     rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
     rescue.output_descriptor = output_descriptor_;
     start_curses(output);
+    // Until curses has been left and resumed once, it writes out each cursor
+    // move on its own, so that a screen leaves in dozens of small writes:
+    // leaving and resuming before the first screen lets each leave in one.
+    endwin();
+    refresh();
     raw();
     noecho();
     nonl();

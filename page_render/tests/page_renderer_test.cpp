@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -106,6 +108,69 @@ TEST_F(PageRendererTest, APngPageHasTheInkOfItsFirstAndLastLinesAsThePdfHas) {
   ASSERT_GT(pdf_last - pdf_first, 2000);
   EXPECT_NEAR(png_first, pdf_first, 2);
   EXPECT_NEAR(png_last, pdf_last, 2);
+}
+
+// The threads that code a page's bands are kept for the next page; a child
+// forked after has none of them and must still write its pages.
+TEST_F(PageRendererTest, AProcessForkedAfterAPngPageWritesItsOwnPages) {
+  std::string page;
+  for (int line = 0; line < 60; ++line) {
+    page += "Line after line, enough of them for many bands\r\n";
+  }
+  const auto write_page = [this, &page](const std::string& name) {
+    PageRenderer renderer(PageFormat::png, path(name));
+    renderer.feed(page + "\f");
+    return renderer.finish();
+  };
+  ASSERT_TRUE(write_page("parent.png"));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(30);  // a page waiting for threads it does not have never ends
+    ::_exit(write_page("child.png") ? 0 : 1);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child's page did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_png(path("child.png")).width, read_png(path("parent.png")).width);
+}
+
+// A page of text alone has each glyph's mask laid where the glyph stands; a
+// page with raster dots too is drawn whole by cairo. Above a dot at the foot
+// of the page, both must have the same dots, on the paper as laid out and
+// on a sheet it is shrunk onto.
+TEST_F(PageRendererTest, GlyphsLaidByTheirMasksHaveTheDotsCairoDraws) {
+  std::string text;
+  for (int line = 0; line < 30; ++line) {
+    for (int cell = 0; cell < 80; ++cell) {
+      text += static_cast<char>(cell % 7 == 0 ? 0xB0 + (line + cell) % 48 : 33 + (line * 80 + cell) % 94);
+    }
+    text += line % 3 == 0 ? "\r\n" : "\r\x1B=";  // whole and half lines
+  }
+  const std::string dot_at_foot = "\x1B*p0x2900Y\x1B*r1A\x1B*b1W\x80\x1B*rB";
+  constexpr int rows_compared = 2800;
+  const std::vector<std::string> jobs = {
+      "\x1B&l2A" + text,                       // Letter
+      "\x1B&l26A" + text,                      // A4, as laid out
+      "\x1B&l2A\x1B&k2S\x1B&l8D" + text,       // compressed, 8 lines an inch
+      "\x1B&a3.5C\x1B*p17x5Y\x1B&k1S" + text,  // on the user's paper, from odd places
+  };
+  for (const std::string& job : jobs) {
+    SCOPED_TRACE(job.substr(0, 24));
+    for (const auto& [name, stream] : {std::pair{"laid.png", job}, std::pair{"drawn.png", job + dot_at_foot}}) {
+      PageRenderer renderer(PageFormat::png, path(name));
+      renderer.feed(stream + "\f");
+      ASSERT_TRUE(renderer.finish()) << renderer.error();
+    }
+    const GrayImage laid = read_png(path("laid.png"));
+    const GrayImage drawn = read_png(path("drawn.png"));
+    ASSERT_EQ(laid.width, drawn.width);
+    const auto end = static_cast<std::ptrdiff_t>(rows_compared) * laid.width;
+    ASSERT_TRUE(
+        std::any_of(laid.pixels.begin(), laid.pixels.begin() + end, [](std::uint8_t dot) { return dot < 128; }));
+    EXPECT_TRUE(std::equal(laid.pixels.begin(), laid.pixels.begin() + end, drawn.pixels.begin()));
+  }
 }
 
 // A page of text is drawn in bands of rows, which cut through its lines:
