@@ -59,12 +59,12 @@ mkdir -p "$work/PLAIN" "$work/MEMO" "$work/OUT"
 make_table "$work/PLAIN/PLAIN.DBF" 20000000 A:C:1
 make_table "$work/MEMO/MEMO.DBF" 10000000 A:C:1 M:M:10
 
-# A table without memo fields converts in a tenth of a second; to be watched,
-# it converts on one processor beside a busy loop of higher priority, both
+# A table converts in a tenth of a second or two; to be watched, it
+# converts on one processor beside a busy loop of higher priority, both
 # started in the terminal's session so that the priorities count.
 processor=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
 slowed=(bash -c 'timeout 60 taskset -c "$0" bash -c "while :; do :; done" & loop=$!
   taskset -c "$0" nice -n 10 "$@"; status=$?; kill "$loop"; exit "$status"' "$processor")
 convert_showing PLAIN "Working . . ." "${slowed[@]}"
-convert_showing MEMO "Memo fieldMemo field"
+convert_showing MEMO "Memo fieldMemo field" "${slowed[@]}"
 echo "quilldex working screen: ok"
