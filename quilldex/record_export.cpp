@@ -156,7 +156,7 @@ TextPlan LinePlanOf(const DbfTable& table) {
 
 // Copies the stored bytes into the planned lines of the run, which hold the
 // blank text already: the copies touch no other byte of them.
-void CopyFields(const LineRun& run, const TextPlan& plan) {
+void CopyFieldsOfRun(const LineRun& run, const TextPlan& plan) {
   CopyEach<16>(run, plan.moves_by_piece[0]);
   CopyEach<8>(run, plan.moves_by_piece[1]);
   CopyEach<4>(run, plan.moves_by_piece[2]);
@@ -167,6 +167,19 @@ void CopyFields(const LineRun& run, const TextPlan& plan) {
       std::memcpy(run.text + record * run.line_length + move.to, run.records + record * run.record_length + move.from,
                   move.count);
     }
+  }
+}
+
+// The records are taken a few dozen at a time, whose lines stay in the
+// processor's nearest cache through all the moves.
+constexpr std::int32_t records_at_once = 64;
+
+void CopyFields(const LineRun& run, const TextPlan& plan) {
+  for (std::int32_t done = 0; done < run.count; done += records_at_once) {
+    auto skipped = static_cast<std::size_t>(done);
+    CopyFieldsOfRun({run.text + skipped * run.line_length, run.line_length, run.records + skipped * run.record_length,
+                     run.record_length, std::min(records_at_once, run.count - done)},
+                    plan);
   }
 }
 
