@@ -68,41 +68,8 @@ std::string without_delays(const char* sequence) {
   return text;
 }
 
-std::string capability_text(const char* name) { return without_delays(capability(name)); }
-
-std::string colour_sequence(const char* name, int colour) {
-  const char* value = capability(name);
-  return value == nullptr ? std::string() : without_delays(tiparm(value, terminal_colour_of_dos(colour)));
-}
-
-struct LookSequences {
-  std::string reset = capability_text("sgr0");
-  std::string bold = capability_text("bold");
-  std::string underline = capability_text("smul");
-  std::string reverse = capability_text("rev");
-  std::string blink = capability_text("blink");
-};
-
-// From the terminal's plain state to `look`.
-std::string sequence_of(const CellLook& look, const LookSequences& sequences, TerminalColours colours) {
-  std::string text = sequences.reset;
-  if (look.bold) {
-    text += sequences.bold;
-  }
-  if (look.underline) {
-    text += sequences.underline;
-  }
-  if (look.reverse) {
-    text += sequences.reverse;
-  }
-  if (look.blink) {
-    text += sequences.blink;
-  }
-  if (colours != TerminalColours::none) {
-    text += colour_sequence("setaf", look.foreground);
-    text += colour_sequence("setab", look.background);
-  }
-  return text;
+std::string colour_sequence(const char* set_colour, int colour) {
+  return set_colour == nullptr ? std::string() : without_delays(tiparm(set_colour, terminal_colour_of_dos(colour)));
 }
 
 // A blank on black, or a cell not shown: left off the end of a row, it
@@ -162,6 +129,44 @@ CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColour
   return look;
 }
 
+std::string capability_text(const char* name) { return without_delays(capability(name)); }
+
+std::string cursor_address_sequence(const LookSequences& sequences, int row, int column) {
+  return without_delays(tiparm(sequences.cursor_move, row - 1, column - 1));
+}
+
+LookSequences look_sequences() {
+  return {.reset = capability_text("sgr0"),
+          .bold = capability_text("bold"),
+          .underline = capability_text("smul"),
+          .reverse = capability_text("rev"),
+          .blink = capability_text("blink"),
+          .colour_of_text = capability("setaf"),
+          .colour_of_background = capability("setab"),
+          .cursor_move = capability("cup")};
+}
+
+std::string sequence_of(const CellLook& look, const LookSequences& sequences, TerminalColours colours) {
+  std::string text = sequences.reset;
+  if (look.bold) {
+    text += sequences.bold;
+  }
+  if (look.underline) {
+    text += sequences.underline;
+  }
+  if (look.reverse) {
+    text += sequences.reverse;
+  }
+  if (look.blink) {
+    text += sequences.blink;
+  }
+  if (colours != TerminalColours::none) {
+    text += colour_sequence(sequences.colour_of_text, look.foreground);
+    text += colour_sequence(sequences.colour_of_background, look.background);
+  }
+  return text;
+}
+
 short terminal_colour_of_dos(int colour) {
   return static_cast<short>(terminal_colour_of_dark_dos[colour & 0x07] + (colour & intensity_bit));
 }
@@ -170,15 +175,14 @@ TerminalColours colours_of_terminal() {
   if (!has_colors() || COLORS < 8) {
     return TerminalColours::none;
   }
-  // Sixteen colours need a pair for each of their 256 combinations.
-  if (COLORS >= 16 && COLOR_PAIRS >= 257) {
+  if (COLORS >= 16) {
     return TerminalColours::sixteen;
   }
   return TerminalColours::eight;
 }
 
 std::string screen_as_terminal_text(const ScreenImage& screen, TerminalColours colours) {
-  const LookSequences sequences;
+  const LookSequences sequences = look_sequences();
   std::vector<std::string> rows;
   for (int row = 1; row <= screen_rows; ++row) {
     rows.push_back(row_as_terminal_text(screen, row, sequences, colours));

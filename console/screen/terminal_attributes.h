@@ -34,6 +34,31 @@ CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColour
 // own order, the bright ones 8 higher.
 short terminal_colour_of_dos(int colour);
 
+// A string capability of the terminal that curses was started on, without
+// the delays terminfo asks of slow terminals; empty when it lacks it.
+std::string capability_text(const char* name);
+
+// The sequences of the terminal that curses was started on for the looks
+// of cells and the cursor's moves, read from its description once.
+struct LookSequences {
+  std::string reset;
+  std::string bold;
+  std::string underline;
+  std::string reverse;
+  std::string blink;
+  const char* colour_of_text = nullptr;  // with the colour as parameter
+  const char* colour_of_background = nullptr;
+  const char* cursor_move = nullptr;  // with the row and column from 0
+};
+LookSequences look_sequences();
+
+// The sequence that moves the cursor to a cell of the screen, counted from
+// 1, on a terminal that can address it.
+std::string cursor_address_sequence(const LookSequences& sequences, int row, int column);
+
+// From the terminal's plain state to `look`.
+std::string sequence_of(const CellLook& look, const LookSequences& sequences, TerminalColours colours);
+
 // The colours of the terminal that curses was started on.
 TerminalColours colours_of_terminal();
 

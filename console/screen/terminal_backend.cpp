@@ -287,6 +287,10 @@ class TerminalBackend final : public ConsoleBackend {
     remember_leave_sequence();
     install_signal_handlers();
     colours_ = colours_of_terminal();
+    sequences_ = look_sequences();
+    enter_line_drawing_ = capability_text("smacs");
+    exit_line_drawing_ = capability_text("rmacs");
+    last_cell_scrolls_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     if (!fits_terminal()) {
       show_size_notice();
     }
@@ -377,18 +381,23 @@ class TerminalBackend final : public ConsoleBackend {
     if (!fits_terminal()) {
       return;
     }
-    bool changed = force_redraw_ || screen.cells != shown_.cells;
-    for (int row = 1; changed && row <= screen_rows; ++row) {
-      draw_changed_cells(screen, row);
-    }
+    bool all = force_redraw_ || screen.blinking != shown_.blinking;
+    bool changed = all || screen.cells != shown_.cells;
     bool cursor_moved = screen.cursor_column != shown_.cursor_column || screen.cursor_row != shown_.cursor_row ||
-                        screen.cursor_visible != shown_.cursor_visible || screen.blinking != shown_.blinking;
+                        screen.cursor_visible != shown_.cursor_visible;
     if (!changed && !cursor_moved) {
       return;
     }
+    // The update goes to the terminal in one write, made here from the
+    // cells that changed: curses only sets the terminal up and leaves it.
+    std::string update;
+    for (int row = 1; changed && row <= screen_rows; ++row) {
+      append_changed_cells(update, screen, row, all);
+    }
+    update += sequences_.reset;
+    update += cursor_address_sequence(sequences_, screen.cursor_row, screen.cursor_column);
     curs_set(screen.cursor_visible ? 1 : 0);
-    move(screen.cursor_row - 1, screen.cursor_column - 1);
-    refresh();
+    host::write_all(output_descriptor_, update);
     shown_ = screen;
     force_redraw_ = false;
   }
@@ -400,6 +409,7 @@ class TerminalBackend final : public ConsoleBackend {
       resizeterm(size.ws_row, size.ws_col);
     }
     clear();
+    refresh();
     force_redraw_ = true;
     if (!fits_terminal()) {
       show_size_notice();
@@ -418,55 +428,49 @@ class TerminalBackend final : public ConsoleBackend {
            ").";
   }
 
-  void draw_changed_cells(const ScreenImage& screen, int row) {
+  // Each run of changed cells is placed by cursor addressing; a look is
+  // sent where it differs from the cell before.
+  void append_changed_cells(std::string& update, const ScreenImage& screen, int row, bool all) {
+    const std::size_t row_start = cell_offset(1, row);
+    const std::size_t row_bytes = 2 * screen_columns;
+    if (!all && std::memcmp(&screen.cells[row_start], &shown_.cells[row_start], row_bytes) == 0) {
+      return;
+    }
+    bool placed = false;
+    std::optional<CellLook> current;
     for (int column = 1; column <= screen_columns; ++column) {
       std::size_t offset = cell_offset(column, row);
       bool same = screen.cells[offset] == shown_.cells[offset] && screen.cells[offset + 1] == shown_.cells[offset + 1];
-      if (same && !force_redraw_ && screen.blinking == shown_.blinking) {
+      bool scrolls = last_cell_scrolls_ && row == screen_rows && column == screen_columns;
+      if ((same && !all) || scrolls) {
+        placed = false;
         continue;
       }
-      draw_cell(row, column, screen.cells[offset], screen.cells[offset + 1], screen.blinking);
+      if (!placed) {
+        update += cursor_address_sequence(sequences_, row, column);
+        placed = true;
+      }
+      const CellLook look = look_of_attribute(screen.cells[offset + 1], screen.blinking, colours_);
+      if (look != current) {
+        update += sequence_of(look, sequences_, colours_);
+        current = look;
+      }
+      append_glyph(update, look.hidden ? ' ' : screen.cells[offset]);
     }
   }
 
-  void draw_cell(int row, int column, std::uint8_t character, std::uint8_t cell_attribute, bool blinking) {
-    const CellLook look = look_of_attribute(cell_attribute, blinking, colours_);
-    if (look.hidden) {
-      character = ' ';
-    }
-    attr_t attributes = A_NORMAL;
-    if (look.bold) {
-      attributes |= A_BOLD;
-    }
-    if (look.underline) {
-      attributes |= A_UNDERLINE;
-    }
-    if (look.reverse) {
-      attributes |= A_REVERSE;
-    }
-    if (look.blink) {
-      attributes |= A_BLINK;
-    }
-    short pair = colours_ == TerminalColours::none ? 0 : colour_pair(look.foreground, look.background);
-    if (glyph_set_ == GlyphSet::line_drawing_and_ascii) {
-      mvaddch(row - 1, column - 1, line_drawing_glyph(character) | attributes | COLOR_PAIR(pair));
+  void append_glyph(std::string& update, std::uint8_t character) const {
+    if (glyph_set_ == GlyphSet::unicode) {
+      append_utf8(update, unicode_of_code_page_437(character));
       return;
     }
-    wchar_t glyph[2] = {static_cast<wchar_t>(unicode_of_code_page_437(character)), 0};
-    cchar_t cell;
-    setcchar(&cell, glyph, attributes, pair, nullptr);
-    mvadd_wch(row - 1, column - 1, &cell);
-  }
-
-  // Pairs are made as they are first needed; eight colours take 64 of them.
-  short colour_pair(int foreground, int background) {
-    const int pair =
-        colours_ == TerminalColours::sixteen ? 1 + foreground * 16 + background : 1 + foreground * 8 + background;
-    if (!pair_made_[static_cast<std::size_t>(pair)]) {
-      init_pair(static_cast<short>(pair), terminal_colour_of_dos(foreground), terminal_colour_of_dos(background));
-      pair_made_[static_cast<std::size_t>(pair)] = true;
+    const chtype glyph = line_drawing_glyph(character);
+    const char shown = static_cast<char>(glyph & A_CHARTEXT);
+    if ((glyph & A_ALTCHARSET) != 0) {
+      update.append(enter_line_drawing_).append(1, shown).append(exit_line_drawing_);
+    } else {
+      update.push_back(shown);
     }
-    return static_cast<short>(pair);
   }
 
   PacedKeyboard keyboard_;
@@ -476,7 +480,12 @@ class TerminalBackend final : public ConsoleBackend {
   bool force_redraw_ = true;
   TerminalColours colours_ = TerminalColours::none;
   const ScreenImage* latest_screen_ = nullptr;
-  std::array<bool, 257> pair_made_{};
+  LookSequences sequences_;
+  std::string enter_line_drawing_;
+  std::string exit_line_drawing_;
+  // A terminal that wraps at once after its last column scrolls when the
+  // screen's last cell is written: that cell is then left as it is.
+  bool last_cell_scrolls_ = false;
   bool cursor_style_sent_ = false;
 };
 
