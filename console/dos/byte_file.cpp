@@ -292,10 +292,12 @@ class ByteFile {
   }
 
   // Reserved space past the file's end, left over when fewer bytes were
-  // written than it was reserved for, goes back to the disk.
+  // written than it was reserved for, goes back to the disk. Where it
+  // cannot, the space stays taken past the end of a file that is whole.
   void give_back_unused_space() {
     if (space_reserved_) {
-      (void)::ftruncate(descriptor_, static_cast<off_t>(size()));
+      int ignored = ::ftruncate(descriptor_, static_cast<off_t>(size()));
+      (void)ignored;
     }
     space_reserved_ = false;
   }

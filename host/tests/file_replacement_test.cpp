@@ -38,7 +38,7 @@ TEST(FileReplacement, TheUsersOwnLinkStaysAndItsTargetIsReplaced) {
   test_support::TemporaryDirectory folder;
   std::filesystem::create_directory(folder.host_path("real"));
   folder.write("real/MENU.DAT", "old");
-  ::symlink("real/MENU.DAT", folder.host_path("MENU.DAT").c_str());
+  std::filesystem::create_symlink("real/MENU.DAT", folder.host_path("MENU.DAT").c_str());
   ASSERT_TRUE(host::replace_file(folder.host_path("MENU.DAT"), "new", 0644).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(folder.host_path("MENU.DAT")));
   EXPECT_EQ(folder.read("real/MENU.DAT"), "new");
@@ -49,7 +49,7 @@ TEST(FileReplacement, TheUsersOwnLinkStaysAndItsTargetIsReplaced) {
 TEST(FileReplacement, ALinkToANameStillFreeGetsItsFileThere) {
   test_support::TemporaryDirectory folder;
   std::filesystem::create_directory(folder.host_path("real"));
-  ::symlink("real/PAGE.PDF", folder.host_path("PAGE.PDF").c_str());
+  std::filesystem::create_symlink("real/PAGE.PDF", folder.host_path("PAGE.PDF").c_str());
   {
     host::Replacement replacement;
     ASSERT_TRUE(host::start_replacement(replacement, folder.host_path("PAGE.PDF"), 0644).ok());
@@ -120,7 +120,7 @@ TEST(FileReplacement, AnotherUsersFileInASharedFolderIsNotReplaced) {
   test_support::TemporaryDirectory folder;
   ::chmod(folder.path().c_str(), 01777);
   folder.write("route.pdf", "theirs");
-  ::chown(folder.host_path("route.pdf").c_str(), host_tests::other_user, host_tests::other_user);
+  ASSERT_EQ(::chown(folder.host_path("route.pdf").c_str(), host_tests::other_user, host_tests::other_user), 0);
   host::Outcome outcome = host::replace_file(folder.host_path("route.pdf"), "%PDF", 0666);
   EXPECT_EQ(outcome.error, EACCES);
   EXPECT_FALSE(outcome.refusal.empty());

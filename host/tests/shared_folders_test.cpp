@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "host/descriptor_io.h"
 #include "host/tests/other_users.h"
@@ -21,14 +22,14 @@ struct SharedFolder {
   std::string path(const std::string& name) const { return folder.host_path(name); }
 };
 
-void give_to_other_user(const std::string& path) { ::lchown(path.c_str(), other_user, other_user); }
+void give_to_other_user(const std::string& path) { ASSERT_EQ(::lchown(path.c_str(), other_user, other_user), 0); }
 
 TEST(SharedFolders, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   SKIP_UNLESS_ROOT();
   SharedFolder shared;
   test_support::TemporaryDirectory victim;
   victim.write("notes.txt", "mine");
-  ::symlink(victim.host_path("notes.txt").c_str(), shared.path("route.pdf").c_str());
+  std::filesystem::create_symlink(victim.host_path("notes.txt").c_str(), shared.path("route.pdf").c_str());
   give_to_other_user(shared.path("route.pdf"));
 
   host::OpenedFile opened = host::open_for_writing(shared.path("route.pdf"), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -72,8 +73,8 @@ TEST(SharedFolders, TrustedLinksAreFollowed) {
     test_support::TemporaryDirectory folder;
     test_support::TemporaryDirectory elsewhere;
     ::chmod(folder.path().c_str(), each.folder_mode);
-    ::symlink(elsewhere.host_path("out").c_str(), folder.host_path("link").c_str());
-    ::lchown(folder.host_path("link").c_str(), each.link_owner, each.link_owner);
+    std::filesystem::create_symlink(elsewhere.host_path("out").c_str(), folder.host_path("link").c_str());
+    ASSERT_EQ(::lchown(folder.host_path("link").c_str(), each.link_owner, each.link_owner), 0);
     host::OpenedFile opened = host::open_for_writing(folder.host_path("link"), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_TRUE(opened.outcome.ok()) << opened.outcome.refusal << " errno " << opened.outcome.error;
     EXPECT_EQ(host::write_all(opened.file.get(), "new"), 0);
@@ -84,7 +85,7 @@ TEST(SharedFolders, TrustedLinksAreFollowed) {
 TEST(SharedFolders, TheUsersOwnLinkInTheirOwnFolderIsFollowed) {
   test_support::TemporaryDirectory folder;
   folder.write("target", "old");
-  ::symlink("target", folder.host_path("link").c_str());
+  std::filesystem::create_symlink("target", folder.host_path("link").c_str());
   host::OpenedFile opened = host::open_for_writing(folder.host_path("link"), O_WRONLY | O_TRUNC, 0600);
   ASSERT_TRUE(opened.outcome.ok()) << opened.outcome.error;
   EXPECT_TRUE(opened.regular);

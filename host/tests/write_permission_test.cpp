@@ -48,7 +48,7 @@ TEST(WriteAccess, FollowsThePermissionBitsWithEveryGroupOfTheUser) {
   for (const Case& each : cases) {
     folder.write("file", "x");
     const std::string path = folder.host_path("file");
-    ::chown(path.c_str(), each.owner, each.group);
+    ASSERT_EQ(::chown(path.c_str(), each.owner, each.group), 0);
     ::chmod(path.c_str(), each.mode);
     const int answer =
         run_as(other_user, other_group, {other_group, shared_group}, [&] { return host::is_read_only(path) ? 1 : 0; });
