@@ -273,9 +273,10 @@ class TerminalBackend final : public ConsoleBackend {
     rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
     rescue.output_descriptor = output_descriptor_;
     start_curses(output);
-    // Until curses has been left and resumed once, it writes out each cursor
-    // move on its own, so that a screen leaves in dozens of small writes:
-    // leaving and resuming before the first screen lets each leave in one.
+    // The first refresh takes the terminal's full screen and clears it. It
+    // comes after curses was left once: until it has been left and resumed,
+    // curses writes out each cursor move on its own (the size notice and the
+    // clearing after a resize are still its own).
     endwin();
     refresh();
     raw();
