@@ -11,7 +11,6 @@
 //   no deadline can have passed.
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +31,7 @@
 #include "print_path/file_descriptor.h"
 #include "print_path/print_request.h"
 #include "print_path/request_socket.h"
+#include "tests/support/unix_socket.h"
 
 namespace {
 
@@ -90,12 +90,8 @@ struct Sender {
 };
 
 FileDescriptor connect_to_handler() {
-  FileDescriptor connection{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  handler().socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
-  require(::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0,
-          "the handler takes connections");
+  FileDescriptor connection = test_support::connect_to_unix_socket(handler().socket_path);
+  require(static_cast<bool>(connection), "the handler takes connections");
   return connection;
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <semaphore>
@@ -14,6 +13,7 @@
 #include "print_path/printer_waits.h"
 #include "print_path/request_socket.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/unix_socket.h"
 
 namespace lasergraphy::testing {
 namespace {
@@ -21,16 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using print_path::FileDescriptor;
 
-FileDescriptor connect_to(const std::string& socket_path) {
-  FileDescriptor client{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return {};
-  }
-  return client;
-}
+FileDescriptor connect_to(const std::string& socket_path) { return test_support::connect_to_unix_socket(socket_path); }
 
 bool send_all(int socket, const std::vector<std::uint8_t>& bytes) {
   for (std::size_t sent = 0; sent < bytes.size();) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "tests/support/temporary_directory.h"
+#include "tests/support/unix_socket.h"
 
 namespace print_path {
 namespace {
@@ -28,14 +29,7 @@ std::vector<std::uint8_t> text_request() {
 }
 
 FileDescriptor connect_to(const std::string& socket_path) {
-  FileDescriptor client{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return {};
-  }
-  return client;
+  return test_support::connect_to_unix_socket(socket_path, SOCK_NONBLOCK);
 }
 
 // Reads the one request waiting on the listener.
