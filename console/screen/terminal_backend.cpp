@@ -71,13 +71,7 @@ int cursor_style_of_shape(std::uint16_t shape) {
 }
 
 // The terminal's own cursor style again, as before the program.
-std::string default_cursor_style_sequence() {
-  const char* reset = tigetstr("Se");
-  if (reset == nullptr || reset == reinterpret_cast<char*>(-1)) {
-    return {};
-  }
-  return reset;
-}
+std::string default_cursor_style_sequence() { return capability_text("Se"); }
 
 void install_signal_handlers() {
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
@@ -89,10 +83,7 @@ void install_signal_handlers() {
 }
 
 void remember_leave_sequence() {
-  std::string sequence = "\033[0m\033[?25h";
-  if (const char* leave = tigetstr("rmcup"); leave != nullptr && leave != reinterpret_cast<char*>(-1)) {
-    sequence = leave + sequence;
-  }
+  const std::string sequence = capability_text("rmcup") + "\033[0m\033[?25h";
   std::strncpy(rescue.leave_sequence, sequence.c_str(), sizeof rescue.leave_sequence - 1);
 }
 
