@@ -16,7 +16,6 @@
 #include <latch>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <string>
 #include <system_error>
 #include <thread>
