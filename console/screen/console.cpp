@@ -17,15 +17,24 @@ constexpr std::uint8_t line_feed = 10;
 constexpr std::uint8_t carriage_return = 13;
 constexpr std::uint8_t end_of_file_key = 26;  // Ctrl-Z
 
-void put_cell(ScreenState& state, int column, int row, std::uint8_t character) {
-  std::size_t offset = cell_offset(column, row);
-  state.screen.cells[offset] = character;
-  state.screen.cells[offset + 1] = state.attribute;
+// Blanks `count` cells from the cell at `offset` on: the first is set, and
+// each copy then doubles the blanked run.
+void blank_run(ScreenState& state, std::size_t offset, std::size_t count) {
+  if (count == 0) {
+    return;
+  }
+  const auto first = state.screen.cells.begin() + static_cast<std::ptrdiff_t>(offset);
+  first[0] = blank;
+  first[1] = state.attribute;
+  const std::size_t bytes = 2 * count;
+  for (std::size_t done = 2; done < bytes; done *= 2) {
+    std::copy_n(first, std::min(done, bytes - done), first + static_cast<std::ptrdiff_t>(done));
+  }
 }
 
 void blank_cells(ScreenState& state, int row, int from_column, int to_column) {
-  for (int column = from_column; column <= to_column; ++column) {
-    put_cell(state, column, row, blank);
+  if (from_column <= to_column) {
+    blank_run(state, cell_offset(from_column, row), static_cast<std::size_t>(to_column - from_column + 1));
   }
 }
 
@@ -231,8 +240,14 @@ TextWindow current_window() { return screen_state().window; }
 
 void clear_window() {
   ScreenState& state = console_state();
-  for (int row = state.window.top; row <= state.window.bottom; ++row) {
-    blank_cells(state, row, state.window.left, state.window.right);
+  const TextWindow& window = state.window;
+  if (window_width(window) == screen_columns) {
+    // Rows as wide as the screen lie one after another: one run blanks them.
+    blank_run(state, cell_offset(1, window.top), static_cast<std::size_t>(window_height(window)) * screen_columns);
+  } else {
+    for (int row = window.top; row <= window.bottom; ++row) {
+      blank_cells(state, row, window.left, window.right);
+    }
   }
   state.cursor_column = 1;
   state.cursor_row = 1;

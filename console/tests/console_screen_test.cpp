@@ -163,6 +163,22 @@ TEST(ConsoleScreen, ClearingUsesTheCurrentAttribute) {
   EXPECT_EQ(row(console, 1), "keep");
 }
 
+TEST(ConsoleScreen, ClearingAWindowAsWideAsTheScreenKeepsTheRowsAroundIt) {
+  dos::HeadlessConsole console;
+  dos::console_print("above\r\ninside\r\ninside too\r\nbelow");
+  dos::set_window(1, 2, 80, 3);
+  dos::set_text_attribute(0x4F);
+  dos::clear_window();
+  EXPECT_EQ(row(console, 1), "above");
+  EXPECT_EQ(row(console, 2), "");
+  EXPECT_EQ(row(console, 3), "");
+  EXPECT_EQ(row(console, 4), "below");
+  EXPECT_EQ(console.attribute_at(1, 2), 0x4F);
+  EXPECT_EQ(console.attribute_at(80, 3), 0x4F);
+  EXPECT_EQ(console.attribute_at(1, 4), 0x07);
+  EXPECT_EQ(console.attribute_at(80, 1), 0x07);
+}
+
 TEST(ConsoleScreen, InsertLineMovesTheRowsBelowDownInsideTheWindow) {
   dos::HeadlessConsole console;
   dos::set_window(1, 1, 10, 3);
