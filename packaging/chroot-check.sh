@@ -32,7 +32,7 @@ for process in /proc/[0-9]*; do
 done
 sleep 1
 echo '$ apt-get remove -y dos-utilities'; DEBIAN_FRONTEND=noninteractive apt-get remove -y -q dos-utilities 2>&1 | grep "^Removing\|freed"
-echo '$ apt-get autoremove -y   (libncursesw6 and libgpm2, installed for the package)'; DEBIAN_FRONTEND=noninteractive apt-get autoremove -y -q 2>&1 | grep "^Removing"
+echo '$ apt-get autoremove -y   (what the package brought in)'; DEBIAN_FRONTEND=noninteractive apt-get autoremove -y -q 2>&1 | grep "^Removing"
 snapshot > /tmp/after.txt
 echo '$ diff before-install after-remove (files outside /tmp, /proc, /dev, logs and package caches)'
 diff /tmp/before.txt /tmp/after.txt && echo "(no difference)"

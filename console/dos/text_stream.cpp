@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <memory>
 
 #include "console/dos/dos_paths.h"
 #include "console/dos/dos_state.h"
@@ -41,8 +42,8 @@ class TextStream {
   // Called for every character read: all but the buffer's refill is inline.
   int peek_character() {
     while (pushed_back_ < 0) {
-      int byte = !at_end_ && input_position_ < input_.size() ? static_cast<unsigned char>(input_[input_position_++])
-                                                             : refill();
+      int byte =
+          !at_end_ && input_position_ < input_size_ ? static_cast<unsigned char>(input_[input_position_++]) : refill();
       if (byte < 0 || byte == end_of_data_mark) {
         at_end_ = true;
         return -1;
@@ -101,9 +102,11 @@ class TextStream {
     if (at_end_) {
       return -1;
     }
-    input_.resize(buffer_bytes);
-    ssize_t count = read_retrying(descriptor_, input_.data(), input_.size());
-    input_.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (!input_) {
+      input_ = std::make_unique_for_overwrite<char[]>(buffer_bytes);
+    }
+    ssize_t count = read_retrying(descriptor_, input_.get(), buffer_bytes);
+    input_size_ = count > 0 ? static_cast<std::size_t>(count) : 0;
     input_position_ = 0;
     // A read that fails is not the end of the data: the caller must be
     // able to tell a cut file from a whole one.
@@ -113,7 +116,7 @@ class TextStream {
       }
       at_end_ = true;
     }
-    if (input_.empty()) {
+    if (input_size_ == 0) {
       return -1;
     }
     return static_cast<unsigned char>(input_[input_position_++]);
@@ -121,7 +124,8 @@ class TextStream {
 
   int descriptor_ = -1;
   std::unique_ptr<PrinterDevice> printer_;
-  std::string input_;
+  std::unique_ptr<char[]> input_;  // a block of buffer_bytes, of which input_size_ were read
+  std::size_t input_size_ = 0;
   std::size_t input_position_ = 0;
   int pushed_back_ = -1;
   bool at_end_ = false;

@@ -1,6 +1,5 @@
 #include "console/screen/terminal_attributes.h"
 
-#include <curses.h>
 #include <term.h>
 
 #include <array>
@@ -16,8 +15,7 @@ namespace {
 
 // DOS colours 0 to 7 are black, blue, green, cyan, red, magenta, brown, grey;
 // terminals number them black, red, green, yellow, blue, magenta, cyan, white.
-constexpr std::array<short, 8> terminal_colour_of_dark_dos = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<short, 8> terminal_colour_of_dark_dos = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The grey a monochrome monitor made of each colour: the luminance of the
 // colour adapter's shade (0.30 red, 0.59 green, 0.11 blue), 0 to 255.
@@ -50,7 +48,7 @@ const char* capability(const char* name) {
 }
 
 // A capability's bytes without the delays ("$<2>") that terminfo asks of
-// slow terminals: those are for curses to pad, not for the terminal.
+// slow lines: they ask for padding, and mean nothing to the terminal.
 std::string without_delays(const char* sequence) {
   std::string text;
   if (sequence == nullptr) {
@@ -129,7 +127,22 @@ CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColour
   return look;
 }
 
+bool load_terminal_description(const std::string& type, int descriptor) {
+  int found = 0;
+  setupterm(type.c_str(), descriptor, &found);
+  return found == 1;
+}
+
+bool capability_flag(const char* name) { return tigetflag(name) > 0; }
+
+int capability_number(const char* name) { return tigetnum(name); }
+
 std::string capability_text(const char* name) { return without_delays(capability(name)); }
+
+std::string capability_with_parameters(const char* name, int first, int second) {
+  const char* sequence = capability(name);
+  return sequence == nullptr ? std::string() : without_delays(tiparm(sequence, first, second));
+}
 
 std::string cursor_address_sequence(const LookSequences& sequences, int row, int column) {
   return without_delays(tiparm(sequences.cursor_move, row - 1, column - 1));
@@ -172,10 +185,11 @@ short terminal_colour_of_dos(int colour) {
 }
 
 TerminalColours colours_of_terminal() {
-  if (!has_colors() || COLORS < 8) {
+  const int colours = capability_number("colors");
+  if (colours < 8 || capability("setaf") == nullptr || capability("setab") == nullptr) {
     return TerminalColours::none;
   }
-  if (COLORS >= 16) {
+  if (colours >= 16) {
     return TerminalColours::sixteen;
   }
   return TerminalColours::eight;

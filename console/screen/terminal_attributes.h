@@ -34,11 +34,23 @@ CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColour
 // own order, the bright ones 8 higher.
 short terminal_colour_of_dos(int colour);
 
-// A string capability of the terminal that curses was started on, without
-// the delays terminfo asks of slow terminals; empty when it lacks it.
-std::string capability_text(const char* name);
+// Loads the terminfo description of the terminal type `type`, shown on
+// `descriptor`; the functions below read the one loaded last. False when
+// this machine has no description of that type.
+bool load_terminal_description(const std::string& type, int descriptor);
 
-// The sequences of the terminal that curses was started on for the looks
+// A boolean capability of the terminal: false when it lacks it.
+bool capability_flag(const char* name);
+// A numeric capability of the terminal: negative when it lacks it.
+int capability_number(const char* name);
+
+// A string capability of the terminal, without the delays terminfo asks
+// of slow terminals; empty when it lacks it.
+std::string capability_text(const char* name);
+// The same, of a capability that takes one or two numbers.
+std::string capability_with_parameters(const char* name, int first, int second = 0);
+
+// The sequences of the terminal for the looks
 // of cells and the cursor's moves, read from its description once.
 struct LookSequences {
   std::string reset;
@@ -59,11 +71,12 @@ std::string cursor_address_sequence(const LookSequences& sequences, int row, int
 // From the terminal's plain state to `look`.
 std::string sequence_of(const CellLook& look, const LookSequences& sequences, TerminalColours colours);
 
-// The colours of the terminal that curses was started on.
+// The colours of the terminal: none when it cannot set the text's and the
+// background's colour by number.
 TerminalColours colours_of_terminal();
 
 // The screen as UTF-8 rows, each cell in its look by the sequences of the
-// terminal that curses was started on, every row ending with the
+// terminal, every row ending with the
 // attributes reset and "\n"; blanks that show nothing are left off the
 // ends of the rows, and empty rows off the end of the screen.
 std::string screen_as_terminal_text(const ScreenImage& screen, TerminalColours colours);

@@ -1,6 +1,5 @@
 #include "console/screen/terminal_backend.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -8,10 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -27,38 +26,65 @@
 namespace dos {
 namespace {
 
-// What a signal handler needs to give the terminal back: plain bytes only.
+// What a signal handler needs to give the terminal back and take it again:
+// plain bytes only.
 struct TerminalRescue {
   termios saved_modes{};
+  termios program_modes{};
   bool saved = false;
   int output_descriptor = STDOUT_FILENO;
+  char enter_sequence[128] = {};
   char leave_sequence[128] = {};
 };
 TerminalRescue rescue;
-volatile std::sig_atomic_t resized = 0;
+// Set by a resize, and by going on after a stop: the next update clears
+// the terminal and draws the whole screen.
+volatile std::sig_atomic_t terminal_changed = 0;
+
+void write_from_signal(const char* text) {
+  ssize_t ignored = ::write(rescue.output_descriptor, text, std::strlen(text));
+  (void)ignored;
+}
+
+void give_terminal_back() {
+  if (rescue.saved) {
+    write_from_signal(rescue.leave_sequence);
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &rescue.saved_modes);
+  }
+}
+
+void take_terminal() {
+  if (rescue.saved) {
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &rescue.program_modes);
+    write_from_signal(rescue.enter_sequence);
+  }
+}
 
 void restore_terminal_from_signal(int signal_number) {
-  if (rescue.saved) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &rescue.saved_modes);
-    ssize_t ignored = ::write(rescue.output_descriptor, rescue.leave_sequence, std::strlen(rescue.leave_sequence));
-    (void)ignored;
-  }
+  give_terminal_back();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
-void note_resize(int) { resized = 1; }
-
-// The terminal's sequence for a cursor style, or nothing when its terminfo
-// entry has none.
-std::string cursor_style_sequence(int style) {
-  const char* set_style = tigetstr("Ss");
-  if (set_style == nullptr || set_style == reinterpret_cast<char*>(-1)) {
-    return {};
-  }
-  const char* sequence = tiparm(set_style, style);
-  return sequence == nullptr ? std::string{} : std::string(sequence);
+// A stop sent from outside (in raw mode the keyboard sends no signals):
+// the shell gets the terminal back while the program is stopped.
+void stop_with_terminal_given_back(int) {
+  const int saved_errno = errno;
+  give_terminal_back();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  std::raise(SIGTSTP);
+  // Going on.
+  std::signal(SIGTSTP, stop_with_terminal_given_back);
+  take_terminal();
+  terminal_changed = 1;
+  errno = saved_errno;
 }
+
+void note_resize(int) { terminal_changed = 1; }
 
 // A DOS cursor of half the cell or more (insert mode's 0x0407) shows as a
 // block, a thinner one (0x0607) as an underline; both blink, as on the PC.
@@ -77,38 +103,64 @@ void install_signal_handlers() {
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     std::signal(signal_number, restore_terminal_from_signal);
   }
+  // A stop that the shell ignores for the program stays ignored.
+  struct sigaction stop {};
+  if (sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler == SIG_DFL) {
+    std::signal(SIGTSTP, stop_with_terminal_given_back);
+  }
   struct sigaction action {};
   action.sa_handler = note_resize;  // no SA_RESTART: a waiting poll wakes up
   sigaction(SIGWINCH, &action, nullptr);
 }
 
-void remember_leave_sequence() {
-  const std::string sequence = capability_text("rmcup") + "\033[0m\033[?25h";
-  std::strncpy(rescue.leave_sequence, sequence.c_str(), sizeof rescue.leave_sequence - 1);
+void copy_sequence(char (&buffer)[128], const std::string& sequence) {
+  std::strncpy(buffer, sequence.c_str(), sizeof buffer - 1);
 }
 
-// How code page 437 glyphs are drawn: as their Unicode characters, or, where
-// no UTF-8 locale exists at all, with the terminal's line drawing and ASCII.
+// Keys as they are typed: no line editing, no echo, no signals, CR as it
+// comes, no flow control.
+termios raw_modes(termios modes) {
+  modes.c_iflag &= ~(IXON | BRKINT | PARMRK | ICRNL);
+  modes.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_lflag |= NOFLSH;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+// How code page 437 glyphs are drawn: as their Unicode characters in UTF-8,
+// or, for a locale of another character set, with the terminal's line
+// drawing and ASCII.
 enum class GlyphSet { unicode, line_drawing_and_ascii };
 
-bool locale_is_utf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
-
-// curses writes wide characters only in a UTF-8 locale. The environment's
-// character type is taken when it is one (the other categories stay C, so
-// numbers read and print as on the PC); otherwise C.UTF-8, which every
-// current Debian has, serves for the terminal's output alone.
-GlyphSet choose_locale() {
-  std::setlocale(LC_CTYPE, "");
-  if (locale_is_utf8()) {
-    return GlyphSet::unicode;
-  }
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) != nullptr && locale_is_utf8()) {
-      return GlyphSet::unicode;
+std::string locale_of_character_type() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::string name = host::environment_variable(variable).value_or("");
+    if (!name.empty()) {
+      return name;
     }
   }
-  std::setlocale(LC_CTYPE, "");
-  return GlyphSet::line_drawing_and_ascii;
+  return {};
+}
+
+bool names_utf8(std::string name) {
+  for (char& character : name) {
+    character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  }
+  return name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
+}
+
+// A locale's name mostly says its character set; the C locale, or none,
+// stands for the UTF-8 of today's terminals. Only another name is looked up
+// among the machine's locales (the program itself keeps the C locale).
+GlyphSet glyph_set_of_locale() {
+  const std::string name = locale_of_character_type();
+  if (name.empty() || name == "C" || name == "POSIX" || names_utf8(name)) {
+    return GlyphSet::unicode;
+  }
+  const bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8 ? GlyphSet::unicode : GlyphSet::line_drawing_and_ascii;
 }
 
 std::string terminal_type() {
@@ -120,24 +172,20 @@ std::string terminal_type() {
   return type;
 }
 
-// curses on the terminal named by TERM, when that terminal can show the screen.
-SCREEN* start_curses(FILE* output) {
+// The description of the terminal named by TERM, when that terminal can
+// show the screen.
+void load_description_of_terminal(int output_descriptor) {
   const std::string type = terminal_type();
-  SCREEN* screen = newterm(type.c_str(), output, stdin);
-  if (screen == nullptr) {
+  if (!load_terminal_description(type, output_descriptor)) {
     throw TerminalUnusable{"the terminal type TERM=" + type +
                            " is not known on this machine: set TERM to the terminal's type, for example "
                            "TERM=xterm-256color"};
   }
-  const char* addressing = tigetstr("cup");
-  if (addressing == nullptr || addressing == reinterpret_cast<char*>(-1)) {
-    endwin();
-    delscreen(screen);
-    throw TerminalUnusable{"the terminal TERM=" + std::string(type) +
+  if (capability_text("cup").empty()) {
+    throw TerminalUnusable{"the terminal TERM=" + type +
                            " cannot move the cursor: run the program in a full-screen terminal of at least 80 x 25 "
                            "(such as xterm), or send its keys through a pipe"};
   }
-  return screen;
 }
 
 // Where the screen goes: standard output, or the terminal itself when
@@ -154,99 +202,110 @@ int open_terminal_output() {
   return descriptor;
 }
 
-// The terminal's own line drawing for the box and block characters; the
-// rest as plain ASCII.
-chtype line_drawing_glyph(std::uint8_t code) {
+// The letter that names a box or block character in the line drawing set
+// of terminfo's "acsc", or 0 for a character outside it.
+char line_drawing_letter(std::uint8_t code) {
   switch (code) {
     case 0xB3:
     case 0xBA:
-      return ACS_VLINE;
+      return 'x';
     case 0xC4:
     case 0xCD:
-      return ACS_HLINE;
+      return 'q';
     case 0xDA:
     case 0xC9:
     case 0xD5:
     case 0xD6:
-      return ACS_ULCORNER;
+      return 'l';
     case 0xBF:
     case 0xBB:
     case 0xB8:
     case 0xB7:
-      return ACS_URCORNER;
+      return 'k';
     case 0xC0:
     case 0xC8:
     case 0xD4:
     case 0xD3:
-      return ACS_LLCORNER;
+      return 'm';
     case 0xD9:
     case 0xBC:
     case 0xBE:
     case 0xBD:
-      return ACS_LRCORNER;
+      return 'j';
     case 0xC3:
     case 0xCC:
     case 0xC6:
     case 0xC7:
-      return ACS_LTEE;
+      return 't';
     case 0xB4:
     case 0xB9:
     case 0xB5:
     case 0xB6:
-      return ACS_RTEE;
+      return 'u';
     case 0xC2:
     case 0xCB:
     case 0xD1:
     case 0xD2:
-      return ACS_TTEE;
+      return 'w';
     case 0xC1:
     case 0xCA:
     case 0xCF:
     case 0xD0:
-      return ACS_BTEE;
+      return 'v';
     case 0xC5:
     case 0xCE:
     case 0xD8:
     case 0xD7:
-      return ACS_PLUS;
+      return 'n';
     case 0xDB:
     case 0xDC:
     case 0xDD:
     case 0xDE:
     case 0xDF:
-      return ACS_BLOCK;
+      return '0';
     case 0xB0:
     case 0xB1:
     case 0xB2:
-      return ACS_CKBOARD;
+      return 'a';
     case 0x18:
-      return ACS_UARROW;
+      return '-';
     case 0x19:
-      return ACS_DARROW;
+      return '.';
     case 0x1A:
-      return ACS_RARROW;
+      return '+';
     case 0x1B:
-      return ACS_LARROW;
+      return ',';
     case 0x04:
-      return ACS_DIAMOND;
+      return '`';
     case 0xF8:
-      return ACS_DEGREE;
+      return 'f';
     case 0xF1:
-      return ACS_PLMINUS;
+      return 'g';
     case 0xF2:
-      return ACS_GEQUAL;
+      return 'z';
     case 0xF3:
-      return ACS_LEQUAL;
+      return 'y';
     case 0xE3:
-      return ACS_PI;
+      return '{';
     case 0x07:
     case 0xF9:
     case 0xFA:
     case 0xFE:
-      return ACS_BULLET;
+      return '~';
     default:
-      return static_cast<chtype>(static_cast<unsigned char>(ascii_stand_in_of_code_page_437(code)));
+      return 0;
   }
+}
+
+// The terminal's character for each line drawing letter it has, 0 for
+// the others.
+std::array<char, 128> line_drawing_of_terminal() {
+  std::array<char, 128> drawn{};
+  const std::string pairs = capability_text("acsc");
+  for (std::size_t at = 0; at + 1 < pairs.size(); at += 2) {
+    drawn[static_cast<unsigned char>(pairs[at]) & 0x7F] = pairs[at + 1];
+  }
+  return drawn;
 }
 
 class TerminalBackend final : public ConsoleBackend {
@@ -255,34 +314,25 @@ class TerminalBackend final : public ConsoleBackend {
       : keyboard_(
             STDIN_FILENO, LineFeed::as_control_j, poll_cost_us, [this] { handle_resize(); },
             [this] { draw_latest_screen(); }) {
-    glyph_set_ = choose_locale();
+    glyph_set_ = glyph_set_of_locale();
     output_descriptor_ = open_terminal_output();
-    FILE* output = output_descriptor_ == STDOUT_FILENO ? stdout : ::fdopen(output_descriptor_, "w");
-    if (output == nullptr) {
-      throw TerminalUnusable{"the terminal cannot be written: " + std::string(std::strerror(errno))};
-    }
-    rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
-    rescue.output_descriptor = output_descriptor_;
-    start_curses(output);
-    // The first refresh takes the terminal's full screen and clears it. It
-    // comes after curses was left once: until it has been left and resumed,
-    // curses writes out each cursor move on its own (the size notice and the
-    // clearing after a resize are still its own).
-    endwin();
-    refresh();
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    typeahead(-1);  // every update is drawn whole, whether or not keys are waiting
-    start_color();
-    remember_leave_sequence();
-    install_signal_handlers();
-    colours_ = colours_of_terminal();
+    load_description_of_terminal(output_descriptor_);
+    read_terminal_size();
     sequences_ = look_sequences();
+    colours_ = colours_of_terminal();
+    line_drawing_ = line_drawing_of_terminal();
     enter_line_drawing_ = capability_text("smacs");
     exit_line_drawing_ = capability_text("rmacs");
-    last_cell_scrolls_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    last_cell_scrolls_ = capability_flag("am") && !capability_flag("xenl");
+    rescue.output_descriptor = output_descriptor_;
+    rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
+    rescue.program_modes = raw_modes(rescue.saved_modes);
+    // The terminal's full screen (its alternate one where it has it),
+    // cleared; at the end, the cursor and the attributes as they were.
+    copy_sequence(rescue.enter_sequence, capability_text("smcup") + sequences_.reset + capability_text("clear"));
+    copy_sequence(rescue.leave_sequence, sequences_.reset + capability_text("cnorm") + capability_text("rmcup"));
+    install_signal_handlers();
+    take_terminal();
     if (!fits_terminal()) {
       show_size_notice();
     }
@@ -325,7 +375,7 @@ class TerminalBackend final : public ConsoleBackend {
     if ((shape & 0x2000) != 0) {
       return;
     }
-    std::string sequence = cursor_style_sequence(cursor_style_of_shape(shape));
+    std::string sequence = capability_with_parameters("Ss", cursor_style_of_shape(shape));
     if (sequence.empty()) {
       return;
     }
@@ -337,20 +387,20 @@ class TerminalBackend final : public ConsoleBackend {
     host::write_all(output_descriptor_, sequence);
   }
 
-  void sound_bell() override { beep(); }
+  // The terminal's bell, or its flash where it has no bell.
+  void sound_bell() override {
+    std::string bell = capability_text("bel");
+    host::write_all(output_descriptor_, bell.empty() ? capability_text("flash") : bell);
+  }
+
   void request_print_screen(const ScreenImage& screen) override { send_print_screen_request(screen); }
+
+  // The last screen stays in the terminal, as it did on the PC, with the
+  // shell's prompt below it: drawn again from the top of the terminal's
+  // normal screen, whether or not the alternate one was used.
   void end_program(const ScreenImage& screen, int, std::string_view) override {
     draw(screen);
-    endwin();
-    if (rescue.saved) {
-      ::tcsetattr(STDIN_FILENO, TCSANOW, &rescue.saved_modes);
-    }
-    // The last screen stays in the terminal, as it did on the PC, with the
-    // shell's prompt below it: drawn again from the top of the terminal's
-    // normal screen, whether or not curses used the alternate one.
-    if (cursor_style_sent_) {
-      host::write_all(output_descriptor_, default_cursor_style_sequence());
-    }
+    give_terminal_back();
     host::write_all(output_descriptor_, "\033[H\033[J" + screen_as_terminal_text(screen, colours_));
     if (output_descriptor_ != STDOUT_FILENO) {
       host::write_all(STDOUT_FILENO, screen_as_text(screen));
@@ -358,7 +408,18 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
  private:
-  bool fits_terminal() const { return COLS >= screen_columns && LINES >= screen_rows; }
+  bool fits_terminal() const { return terminal_columns_ >= screen_columns && terminal_rows_ >= screen_rows; }
+
+  void read_terminal_size() {
+    winsize size{};
+    if (::ioctl(output_descriptor_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      terminal_columns_ = size.ws_col;
+      terminal_rows_ = size.ws_row;
+    } else {
+      terminal_columns_ = capability_number("cols");
+      terminal_rows_ = capability_number("lines");
+    }
+  }
 
   void draw_latest_screen() {
     if (latest_screen_ != nullptr) {
@@ -367,7 +428,7 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void draw(const ScreenImage& screen) {
-    if (resized) {
+    if (terminal_changed) {
       handle_resize();
     }
     if (!fits_terminal()) {
@@ -380,28 +441,26 @@ class TerminalBackend final : public ConsoleBackend {
     if (!changed && !cursor_moved) {
       return;
     }
-    // The update goes to the terminal in one write, made here from the
-    // cells that changed: curses only sets the terminal up and leaves it.
-    std::string update;
+    // The update goes to the terminal in one write, made from the cells
+    // that changed.
+    update_.clear();
     for (int row = 1; changed && row <= screen_rows; ++row) {
-      append_changed_cells(update, screen, row, all);
+      append_changed_cells(screen, row, all);
     }
-    update += sequences_.reset;
-    update += cursor_address_sequence(sequences_, screen.cursor_row, screen.cursor_column);
-    curs_set(screen.cursor_visible ? 1 : 0);
-    host::write_all(output_descriptor_, update);
+    update_ += sequences_.reset;
+    update_ += cursor_move(screen.cursor_row, screen.cursor_column);
+    if (all || screen.cursor_visible != shown_.cursor_visible) {
+      update_ += capability_text(screen.cursor_visible ? "cnorm" : "civis");
+    }
+    host::write_all(output_descriptor_, update_);
     shown_ = screen;
     force_redraw_ = false;
   }
 
   void handle_resize() {
-    resized = 0;
-    winsize size{};
-    if (::ioctl(output_descriptor_, TIOCGWINSZ, &size) == 0) {
-      resizeterm(size.ws_row, size.ws_col);
-    }
-    clear();
-    refresh();
+    terminal_changed = 0;
+    read_terminal_size();
+    host::write_all(output_descriptor_, sequences_.reset + capability_text("clear"));
     force_redraw_ = true;
     if (!fits_terminal()) {
       show_size_notice();
@@ -411,18 +470,30 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   void show_size_notice() {
-    mvprintw(0, 0, "%.*s", COLS, size_notice().c_str());
-    refresh();
+    const std::string notice = "Please make the terminal at least 80 x 25 (now " + std::to_string(terminal_columns_) +
+                               " x " + std::to_string(terminal_rows_) + ").";
+    host::write_all(output_descriptor_, cursor_move(1, 1) + notice.substr(0, std::max(terminal_columns_, 0)));
   }
 
-  static std::string size_notice() {
-    return "Please make the terminal at least 80 x 25 (now " + std::to_string(COLS) + " x " + std::to_string(LINES) +
-           ").";
+  std::string cursor_move(int row, int column) const { return cursor_address_sequence(sequences_, row, column); }
+
+  // The sequence of a cell's look, made once for each attribute while the
+  // blinking setting stays.
+  const std::string& look_sequence(std::uint8_t attribute, bool blinking) {
+    if (blinking != look_sequences_blinking_) {
+      look_sequences_ = {};
+      look_sequences_blinking_ = blinking;
+    }
+    std::string& sequence = look_sequences_[attribute];
+    if (sequence.empty()) {
+      sequence = sequence_of(look_of_attribute(attribute, blinking, colours_), sequences_, colours_);
+    }
+    return sequence;
   }
 
   // Each run of changed cells is placed by cursor addressing; a look is
   // sent where it differs from the cell before.
-  void append_changed_cells(std::string& update, const ScreenImage& screen, int row, bool all) {
+  void append_changed_cells(const ScreenImage& screen, int row, bool all) {
     const std::size_t row_start = cell_offset(1, row);
     const std::size_t row_bytes = 2 * screen_columns;
     if (!all && std::memcmp(&screen.cells[row_start], &shown_.cells[row_start], row_bytes) == 0) {
@@ -439,40 +510,47 @@ class TerminalBackend final : public ConsoleBackend {
         continue;
       }
       if (!placed) {
-        update += cursor_address_sequence(sequences_, row, column);
+        update_ += cursor_move(row, column);
         placed = true;
       }
-      const CellLook look = look_of_attribute(screen.cells[offset + 1], screen.blinking, colours_);
+      const std::uint8_t attribute = screen.cells[offset + 1];
+      const CellLook look = look_of_attribute(attribute, screen.blinking, colours_);
       if (look != current) {
-        update += sequence_of(look, sequences_, colours_);
+        update_ += look_sequence(attribute, screen.blinking);
         current = look;
       }
-      append_glyph(update, look.hidden ? ' ' : screen.cells[offset]);
+      append_glyph(look.hidden ? ' ' : screen.cells[offset]);
     }
   }
 
-  void append_glyph(std::string& update, std::uint8_t character) const {
+  void append_glyph(std::uint8_t character) {
     if (glyph_set_ == GlyphSet::unicode) {
-      append_utf8(update, unicode_of_code_page_437(character));
+      append_utf8(update_, unicode_of_code_page_437(character));
       return;
     }
-    const chtype glyph = line_drawing_glyph(character);
-    const char shown = static_cast<char>(glyph & A_CHARTEXT);
-    if ((glyph & A_ALTCHARSET) != 0) {
-      update.append(enter_line_drawing_).append(1, shown).append(exit_line_drawing_);
+    const char letter = line_drawing_letter(character);
+    const char drawn = letter == 0 ? 0 : line_drawing_[static_cast<unsigned char>(letter)];
+    if (drawn != 0 && !enter_line_drawing_.empty()) {
+      update_.append(enter_line_drawing_).append(1, drawn).append(exit_line_drawing_);
     } else {
-      update.push_back(shown);
+      update_.push_back(ascii_stand_in_of_code_page_437(character));
     }
   }
 
   PacedKeyboard keyboard_;
   GlyphSet glyph_set_ = GlyphSet::unicode;
   int output_descriptor_ = STDOUT_FILENO;
+  int terminal_columns_ = 0;
+  int terminal_rows_ = 0;
   ScreenImage shown_;
   bool force_redraw_ = true;
   TerminalColours colours_ = TerminalColours::none;
   const ScreenImage* latest_screen_ = nullptr;
   LookSequences sequences_;
+  std::string update_;
+  std::array<std::string, 256> look_sequences_;
+  bool look_sequences_blinking_ = true;
+  std::array<char, 128> line_drawing_{};
   std::string enter_line_drawing_;
   std::string exit_line_drawing_;
   // A terminal that wraps at once after its last column scrolls when the

@@ -1,4 +1,4 @@
-// The real terminal, drawn with ncursesw: code page 437 glyphs, DOS colours,
+// The real terminal, described by terminfo: code page 437 glyphs, DOS colours,
 // only changed cells sent, raw keys decoded from the terminal's bytes.
 #pragma once
 

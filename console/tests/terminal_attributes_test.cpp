@@ -1,11 +1,10 @@
 #include "console/screen/terminal_attributes.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -77,10 +76,14 @@ TEST_P(AttributeLook, IsHowTheTerminalShowsTheAttribute) {
 INSTANTIATE_TEST_SUITE_P(TerminalAttributes, AttributeLook, testing::ValuesIn(look_cases));
 
 TEST(TerminalAttributes, DosColoursHaveTheTerminalsNumbers) {
-  EXPECT_EQ(dos::terminal_colour_of_dos(1), COLOR_BLUE);
-  EXPECT_EQ(dos::terminal_colour_of_dos(6), COLOR_YELLOW);
-  EXPECT_EQ(dos::terminal_colour_of_dos(12), COLOR_RED + 8);
-  EXPECT_EQ(dos::terminal_colour_of_dos(15), COLOR_WHITE + 8);
+  constexpr short red = 1;
+  constexpr short yellow = 3;
+  constexpr short blue = 4;
+  constexpr short white = 7;
+  EXPECT_EQ(dos::terminal_colour_of_dos(1), blue);
+  EXPECT_EQ(dos::terminal_colour_of_dos(6), yellow);
+  EXPECT_EQ(dos::terminal_colour_of_dos(12), red + 8);
+  EXPECT_EQ(dos::terminal_colour_of_dos(15), white + 8);
 }
 
 // A screen of grey on black with `text` at row 2, column 3, in `attribute`.
@@ -97,12 +100,31 @@ dos::ScreenImage screen_with(const std::string& text, std::uint8_t attribute) {
 class TerminalText : public testing::Test {
  protected:
   void use_terminal(const char* type) {
-    int result = 0;
-    if (setupterm(type, STDOUT_FILENO, &result) != OK) {
+    if (!dos::load_terminal_description(type, STDOUT_FILENO)) {
       GTEST_SKIP() << "no terminfo entry for " << type;
     }
   }
 };
+
+// Colours are set by number where the terminal can set both the text's and
+// the background's; xterm-mono and vt100 cannot.
+TEST_F(TerminalText, HasTheColoursItsDescriptionGives) {
+  const std::pair<const char*, TerminalColours> cases[] = {
+      {"xterm-256color", TerminalColours::sixteen},
+      {"rxvt-unicode", TerminalColours::sixteen},
+      {"xterm", TerminalColours::eight},
+      {"linux", TerminalColours::eight},
+      {"xterm-mono", TerminalColours::none},
+      {"vt100", TerminalColours::none},
+  };
+  for (const auto& [type, colours] : cases) {
+    SCOPED_TRACE(type);
+    if (!dos::load_terminal_description(type, STDOUT_FILENO)) {
+      continue;  // a machine without this description
+    }
+    EXPECT_EQ(dos::colours_of_terminal(), colours);
+  }
+}
 
 // xterm's sgr0 also puts back the ASCII character set.
 const std::string xterm_reset = "\033(B\033[m";
