@@ -219,6 +219,18 @@ DosKey wait_program_key(ScreenState& state) {
 
 void present(ScreenState& state) { state.backend->present(up_to_date_screen(state)); }
 
+// A poll that asks the backend; out of line, so that the polls paid for
+// before stay a few instructions.
+[[gnu::noinline]] bool poll_keyboard(ScreenState& state) {
+  place_held_text(state);
+  present(state);
+  state.lookahead = poll_program_key(state);
+  if (!state.lookahead) {
+    state.paid_polls = state.backend->take_paid_polls();
+  }
+  return state.lookahead.has_value();
+}
+
 void erase_last_character(std::string& line) {
   line.pop_back();
   console_write("\b \b");
@@ -341,13 +353,7 @@ bool key_pending() {
     --state.paid_polls;
     return false;
   }
-  place_held_text(state);
-  present(state);
-  state.lookahead = poll_program_key(state);
-  if (!state.lookahead) {
-    state.paid_polls = state.backend->take_paid_polls();
-  }
-  return state.lookahead.has_value();
+  return poll_keyboard(state);
 }
 
 std::optional<std::string> read_console_line() {

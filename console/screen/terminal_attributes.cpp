@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,9 @@ CellLook monochrome_look(int foreground, int background, bool blink) {
   look.blink = blink;
   return look;
 }
+
+// The cursor's move of most terminals, to the row and column counted from 1.
+constexpr std::string_view ansi_cursor_move = "\033[%i%p1%d;%p2%dH";
 
 // A string capability of the terminal, or nothing when it lacks it.
 const char* capability(const char* name) {
@@ -145,7 +149,10 @@ std::string capability_with_parameters(const char* name, int first, int second) 
 }
 
 std::string cursor_address_sequence(const LookSequences& sequences, int row, int column) {
-  return without_delays(tiparm(sequences.cursor_move, row - 1, column - 1));
+  if (!sequences.cursor_move_is_ansi) {
+    return without_delays(tiparm(sequences.cursor_move, row - 1, column - 1));
+  }
+  return "\033[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
 LookSequences look_sequences() {
@@ -156,7 +163,8 @@ LookSequences look_sequences() {
           .blink = capability_text("blink"),
           .colour_of_text = capability("setaf"),
           .colour_of_background = capability("setab"),
-          .cursor_move = capability("cup")};
+          .cursor_move = capability("cup"),
+          .cursor_move_is_ansi = capability_text("cup") == ansi_cursor_move};
 }
 
 std::string sequence_of(const CellLook& look, const LookSequences& sequences, TerminalColours colours) {

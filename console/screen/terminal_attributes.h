@@ -61,6 +61,8 @@ struct LookSequences {
   const char* colour_of_text = nullptr;  // with the colour as parameter
   const char* colour_of_background = nullptr;
   const char* cursor_move = nullptr;  // with the row and column from 0
+  // The move is the ANSI one, made without interpreting the capability.
+  bool cursor_move_is_ansi = false;
 };
 LookSequences look_sequences();
 

@@ -126,6 +126,27 @@ TEST_F(TerminalText, HasTheColoursItsDescriptionGives) {
   }
 }
 
+// The ANSI move made directly is the one the terminal's cup gives.
+TEST_F(TerminalText, MovesTheCursorAsItsDescriptionSays) {
+  for (const char* type : {"xterm-256color", "vt100", "linux", "tmux-256color", "ansi"}) {
+    SCOPED_TRACE(type);
+    if (!dos::load_terminal_description(type, STDOUT_FILENO)) {
+      continue;  // a machine without this description
+    }
+    const dos::LookSequences sequences = dos::look_sequences();
+    EXPECT_TRUE(sequences.cursor_move_is_ansi);
+    dos::LookSequences interpreted = sequences;
+    interpreted.cursor_move_is_ansi = false;
+    for (auto [row, column] : {std::pair{1, 1}, std::pair{25, 80}, std::pair{9, 10}}) {
+      EXPECT_EQ(dos::cursor_address_sequence(sequences, row, column),
+                dos::cursor_address_sequence(interpreted, row, column));
+    }
+  }
+  use_terminal("vt52");  // moves with characters, not numbers
+  EXPECT_FALSE(dos::look_sequences().cursor_move_is_ansi);
+  EXPECT_EQ(dos::cursor_address_sequence(dos::look_sequences(), 2, 3), "\033Y!\"");
+}
+
 // xterm's sgr0 also puts back the ASCII character set.
 const std::string xterm_reset = "\033(B\033[m";
 
