@@ -47,8 +47,22 @@ void console_write(std::string_view text);
 // Keyboard. A key with a character yields its code page 437 code; any other
 // key yields 0 and, on the next call, its scan code.
 int read_key();
+namespace detail {
+// The polls that an earlier rest of the keyboard has paid for: a counted
+// wait makes hundreds of thousands of calls, and each of these is answered
+// "no key" in a few instructions where it is made.
+inline constinit long long paid_polls = 0;
+bool poll_keyboard();
+}  // namespace detail
+
 // One keyboard poll; each call costs the platform's poll time.
-bool key_pending();
+inline bool key_pending() {
+  if (detail::paid_polls > 0) {
+    --detail::paid_polls;
+    return false;
+  }
+  return detail::poll_keyboard();
+}
 // A line typed with echo and Backspace editing; Enter ends it and is not
 // stored. Nothing at the end of input (Ctrl-Z typed as the line).
 std::optional<std::string> read_console_line();

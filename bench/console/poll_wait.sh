@@ -41,7 +41,7 @@ for case in "wait pipe" "wait terminal" "idle pipe" "idle terminal" "key pipe" "
   fi
   case $case in
     wait*) aim="18.04 s, 0.1 %, 20/s" ;;
-    idle*) aim="4.09 s, 20/s" ;;
+    idle*) aim="4.09 s, 0.1 %, 20/s" ;;
     key*) aim="0.1 %, 20/s, key < 50 ms" ;;
   esac
   printf '%-20s %-6s %-7s %-10s %-6s %-6s %-7s %-10s %-6s %s\n' "$case" "${now[@]}" "${before[@]}" "$aim"

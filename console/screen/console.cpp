@@ -219,18 +219,6 @@ DosKey wait_program_key(ScreenState& state) {
 
 void present(ScreenState& state) { state.backend->present(up_to_date_screen(state)); }
 
-// A poll that asks the backend; out of line, so that the polls paid for
-// before stay a few instructions.
-[[gnu::noinline]] bool poll_keyboard(ScreenState& state) {
-  place_held_text(state);
-  present(state);
-  state.lookahead = poll_program_key(state);
-  if (!state.lookahead) {
-    state.paid_polls = state.backend->take_paid_polls();
-  }
-  return state.lookahead.has_value();
-}
-
 void erase_last_character(std::string& line) {
   line.pop_back();
   console_write("\b \b");
@@ -337,23 +325,26 @@ int read_key() {
   state.redraw_due = std::chrono::steady_clock::now() + redraw_interval;
   if (key.kind == DosKey::Kind::extended) {
     state.pending_scan_code = key.scan;
+    detail::paid_polls = 0;
     return 0;
   }
   return key.character;
 }
 
-bool key_pending() {
+// A poll that no rest has paid for: it asks the backend. While a key waits
+// to be read, no poll is paid for.
+bool detail::poll_keyboard() {
   ScreenState& state = screen_state();
   if (state.pending_scan_code >= 0 || state.lookahead) {
     return true;
   }
-  // A counted wait makes hundreds of thousands of these calls: those that a
-  // rest of the keyboard has paid for cost next to nothing.
-  if (state.paid_polls > 0) {
-    --state.paid_polls;
-    return false;
+  place_held_text(state);
+  present(state);
+  state.lookahead = poll_program_key(state);
+  if (!state.lookahead) {
+    detail::paid_polls = state.backend->take_paid_polls();
   }
-  return poll_keyboard(state);
+  return state.lookahead.has_value();
 }
 
 std::optional<std::string> read_console_line() {

@@ -31,7 +31,6 @@ struct ScreenState {
   std::uint16_t cursor_shape = 0x0607;
   int pending_scan_code = -1;       // the second half of an extended key
   std::optional<DosKey> lookahead;  // a key seen by key_pending, not yet read
-  long long paid_polls = 0;         // polls answered "no key" without the backend
   // Written at the cursor, not yet placed: the first held_length bytes.
   std::array<char, 16 * 1024> held_text;
   std::size_t held_length = 0;

@@ -434,18 +434,17 @@ class TerminalBackend final : public ConsoleBackend {
     if (!fits_terminal()) {
       return;
     }
-    bool all = force_redraw_ || screen.blinking != shown_.blinking;
-    bool changed = all || screen.cells != shown_.cells;
-    bool cursor_moved = screen.cursor_column != shown_.cursor_column || screen.cursor_row != shown_.cursor_row ||
-                        screen.cursor_visible != shown_.cursor_visible;
-    if (!changed && !cursor_moved) {
-      return;
-    }
     // The update goes to the terminal in one write, made from the cells
     // that changed.
+    const bool all = force_redraw_ || screen.blinking != shown_.blinking;
     update_.clear();
-    for (int row = 1; changed && row <= screen_rows; ++row) {
-      append_changed_cells(screen, row, all);
+    for (int row = 1; row <= screen_rows; ++row) {
+      append_row_if_changed(screen, row, all);
+    }
+    const bool cursor_moved = screen.cursor_column != shown_.cursor_column || screen.cursor_row != shown_.cursor_row ||
+                              screen.cursor_visible != shown_.cursor_visible;
+    if (update_.empty() && !cursor_moved) {
+      return;
     }
     update_ += sequences_.reset;
     update_ += cursor_move(screen.cursor_row, screen.cursor_column);
@@ -453,7 +452,10 @@ class TerminalBackend final : public ConsoleBackend {
       update_ += capability_text(screen.cursor_visible ? "cnorm" : "civis");
     }
     host::write_all(output_descriptor_, update_);
-    shown_ = screen;
+    shown_.cursor_column = screen.cursor_column;
+    shown_.cursor_row = screen.cursor_row;
+    shown_.cursor_visible = screen.cursor_visible;
+    shown_.blinking = screen.blinking;
     force_redraw_ = false;
   }
 
@@ -492,13 +494,19 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   // Each run of changed cells is placed by cursor addressing; a look is
-  // sent where it differs from the cell before.
-  void append_changed_cells(const ScreenImage& screen, int row, bool all) {
+  // sent where it differs from the cell before. The row is then the one
+  // shown.
+  void append_row_if_changed(const ScreenImage& screen, int row, bool all) {
     const std::size_t row_start = cell_offset(1, row);
     const std::size_t row_bytes = 2 * screen_columns;
     if (!all && std::memcmp(&screen.cells[row_start], &shown_.cells[row_start], row_bytes) == 0) {
       return;
     }
+    append_changed_cells(screen, row, all);
+    std::memcpy(&shown_.cells[row_start], &screen.cells[row_start], row_bytes);
+  }
+
+  void append_changed_cells(const ScreenImage& screen, int row, bool all) {
     bool placed = false;
     std::optional<CellLook> current;
     for (int column = 1; column <= screen_columns; ++column) {

@@ -216,6 +216,19 @@ TEST(ConsoleKeyboard, KeysWithoutCharacterArriveAsZeroThenScanCode) {
   EXPECT_EQ(keys, (std::vector<int>{'a', 0, 59}));
 }
 
+// Polls paid for by a rest answer "no key" without looking; the scan code
+// of a key just read is not one of them.
+TEST(ConsoleKeyboard, TheScanCodeOfAKeyJustReadIsPendingDuringPaidPolls) {
+  dos::HeadlessConsole console;
+  console.press(dos::scan_code::f1);
+  console.run([] {
+    dos::detail::paid_polls = 100;
+    EXPECT_EQ(dos::read_key(), 0);
+    EXPECT_TRUE(dos::key_pending());
+    EXPECT_EQ(dos::read_key(), 59);
+  });
+}
+
 TEST(ConsoleKeyboard, PendingKeysAreCountedInPollsAndNotConsumed) {
   dos::HeadlessConsole console;
   console.type("x", 1000);
