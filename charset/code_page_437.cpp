@@ -1,7 +1,6 @@
 #include "charset/code_page_437.h"
 
 #include <array>
-#include <string_view>
 #include <unordered_map>
 
 namespace dos {
@@ -291,45 +290,7 @@ std::unordered_map<char32_t, std::uint8_t> make_reverse_table() {
   return codes;
 }
 
-// Plain ASCII for the codes 0x80 to 0xAF: the letter without its accent,
-// the nearest sign otherwise.
-constexpr std::string_view ascii_of_accented = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>";
-
 }  // namespace
-
-char ascii_stand_in_of_code_page_437(std::uint8_t code) {
-  if (code == 0) {
-    return ' ';
-  }
-  if (code >= 0x20 && code < 0x7F) {
-    return static_cast<char>(code);
-  }
-  if (code >= 0x80 && code < 0xB0) {
-    return ascii_of_accented[code - 0x80];
-  }
-  if (code == 0xB3 || code == 0xBA) {
-    return '|';
-  }
-  if (code == 0xC4 || code == 0xCD) {
-    return '-';
-  }
-  if (code >= 0xB0 && code <= 0xB2) {
-    return '#';
-  }
-  if (code >= 0xDB && code <= 0xDF) {
-    return '#';
-  }
-  if (code > 0xB3 && code < 0xDB) {
-    return '+';
-  }
-  if (code == 0xE1) {
-    return 's';
-  }
-  if (code == 0xFF) {
-    return ' ';
-  }
-  return '?';
-}
 
 char32_t unicode_of_code_page_437(std::uint8_t code) { return unicode_glyphs[code]; }
 

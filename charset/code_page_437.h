@@ -12,10 +12,6 @@ namespace dos {
 // The glyph of a code: codes 1 to 31 and 127 are the PC's symbols (smileys,
 // arrows, card suits), 0 shows as a blank.
 char32_t unicode_of_code_page_437(std::uint8_t code);
-// A plain ASCII character that stands in for a code, for terminals that
-// cannot show Unicode: letters without their accents, "+", "-", "|" and "#"
-// for boxes and blocks, "?" for symbols.
-char ascii_stand_in_of_code_page_437(std::uint8_t code);
 // The code page 437 code of a Unicode character, when the page has it.
 std::optional<std::uint8_t> code_page_437_of_unicode(char32_t character);
 

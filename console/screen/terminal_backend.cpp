@@ -1,17 +1,14 @@
 #include "console/screen/terminal_backend.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -128,41 +125,6 @@ termios raw_modes(termios modes) {
   return modes;
 }
 
-// How code page 437 glyphs are drawn: as their Unicode characters in UTF-8,
-// or, for a locale of another character set, with the terminal's line
-// drawing and ASCII.
-enum class GlyphSet { unicode, line_drawing_and_ascii };
-
-std::string locale_of_character_type() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    std::string name = host::environment_variable(variable).value_or("");
-    if (!name.empty()) {
-      return name;
-    }
-  }
-  return {};
-}
-
-bool names_utf8(std::string name) {
-  for (char& character : name) {
-    character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
-  }
-  return name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
-}
-
-// A locale's name mostly says its character set; the C locale, or none,
-// stands for the UTF-8 of today's terminals. Only another name is looked up
-// among the machine's locales (the program itself keeps the C locale).
-GlyphSet glyph_set_of_locale() {
-  const std::string name = locale_of_character_type();
-  if (name.empty() || name == "C" || name == "POSIX" || names_utf8(name)) {
-    return GlyphSet::unicode;
-  }
-  const bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  std::setlocale(LC_CTYPE, "C");
-  return utf8 ? GlyphSet::unicode : GlyphSet::line_drawing_and_ascii;
-}
-
 std::string terminal_type() {
   std::string type = host::environment_variable("TERM").value_or("");
   if (type.empty()) {
@@ -202,127 +164,17 @@ int open_terminal_output() {
   return descriptor;
 }
 
-// The letter that names a box or block character in the line drawing set
-// of terminfo's "acsc", or 0 for a character outside it.
-char line_drawing_letter(std::uint8_t code) {
-  switch (code) {
-    case 0xB3:
-    case 0xBA:
-      return 'x';
-    case 0xC4:
-    case 0xCD:
-      return 'q';
-    case 0xDA:
-    case 0xC9:
-    case 0xD5:
-    case 0xD6:
-      return 'l';
-    case 0xBF:
-    case 0xBB:
-    case 0xB8:
-    case 0xB7:
-      return 'k';
-    case 0xC0:
-    case 0xC8:
-    case 0xD4:
-    case 0xD3:
-      return 'm';
-    case 0xD9:
-    case 0xBC:
-    case 0xBE:
-    case 0xBD:
-      return 'j';
-    case 0xC3:
-    case 0xCC:
-    case 0xC6:
-    case 0xC7:
-      return 't';
-    case 0xB4:
-    case 0xB9:
-    case 0xB5:
-    case 0xB6:
-      return 'u';
-    case 0xC2:
-    case 0xCB:
-    case 0xD1:
-    case 0xD2:
-      return 'w';
-    case 0xC1:
-    case 0xCA:
-    case 0xCF:
-    case 0xD0:
-      return 'v';
-    case 0xC5:
-    case 0xCE:
-    case 0xD8:
-    case 0xD7:
-      return 'n';
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-      return '0';
-    case 0xB0:
-    case 0xB1:
-    case 0xB2:
-      return 'a';
-    case 0x18:
-      return '-';
-    case 0x19:
-      return '.';
-    case 0x1A:
-      return '+';
-    case 0x1B:
-      return ',';
-    case 0x04:
-      return '`';
-    case 0xF8:
-      return 'f';
-    case 0xF1:
-      return 'g';
-    case 0xF2:
-      return 'z';
-    case 0xF3:
-      return 'y';
-    case 0xE3:
-      return '{';
-    case 0x07:
-    case 0xF9:
-    case 0xFA:
-    case 0xFE:
-      return '~';
-    default:
-      return 0;
-  }
-}
-
-// The terminal's character for each line drawing letter it has, 0 for
-// the others.
-std::array<char, 128> line_drawing_of_terminal() {
-  std::array<char, 128> drawn{};
-  const std::string pairs = capability_text("acsc");
-  for (std::size_t at = 0; at + 1 < pairs.size(); at += 2) {
-    drawn[static_cast<unsigned char>(pairs[at]) & 0x7F] = pairs[at + 1];
-  }
-  return drawn;
-}
-
 class TerminalBackend final : public ConsoleBackend {
  public:
   explicit TerminalBackend(int poll_cost_us)
       : keyboard_(
             STDIN_FILENO, LineFeed::as_control_j, poll_cost_us, [this] { handle_resize(); },
             [this] { draw_latest_screen(); }) {
-    glyph_set_ = glyph_set_of_locale();
     output_descriptor_ = open_terminal_output();
     load_description_of_terminal(output_descriptor_);
     read_terminal_size();
     sequences_ = look_sequences();
     colours_ = colours_of_terminal();
-    line_drawing_ = line_drawing_of_terminal();
-    enter_line_drawing_ = capability_text("smacs");
-    exit_line_drawing_ = capability_text("rmacs");
     last_cell_scrolls_ = capability_flag("am") && !capability_flag("xenl");
     rescue.output_descriptor = output_descriptor_;
     rescue.saved = ::tcgetattr(STDIN_FILENO, &rescue.saved_modes) == 0;
@@ -527,26 +379,11 @@ class TerminalBackend final : public ConsoleBackend {
         update_ += look_sequence(attribute, screen.blinking);
         current = look;
       }
-      append_glyph(look.hidden ? ' ' : screen.cells[offset]);
-    }
-  }
-
-  void append_glyph(std::uint8_t character) {
-    if (glyph_set_ == GlyphSet::unicode) {
-      append_utf8(update_, unicode_of_code_page_437(character));
-      return;
-    }
-    const char letter = line_drawing_letter(character);
-    const char drawn = letter == 0 ? 0 : line_drawing_[static_cast<unsigned char>(letter)];
-    if (drawn != 0 && !enter_line_drawing_.empty()) {
-      update_.append(enter_line_drawing_).append(1, drawn).append(exit_line_drawing_);
-    } else {
-      update_.push_back(ascii_stand_in_of_code_page_437(character));
+      append_utf8(update_, unicode_of_code_page_437(look.hidden ? ' ' : screen.cells[offset]));
     }
   }
 
   PacedKeyboard keyboard_;
-  GlyphSet glyph_set_ = GlyphSet::unicode;
   int output_descriptor_ = STDOUT_FILENO;
   int terminal_columns_ = 0;
   int terminal_rows_ = 0;
@@ -558,9 +395,6 @@ class TerminalBackend final : public ConsoleBackend {
   std::string update_;
   std::array<std::string, 256> look_sequences_;
   bool look_sequences_blinking_ = true;
-  std::array<char, 128> line_drawing_{};
-  std::string enter_line_drawing_;
-  std::string exit_line_drawing_;
   // A terminal that wraps at once after its last column scrolls when the
   // screen's last cell is written: that cell is then left as it is.
   bool last_cell_scrolls_ = false;
