@@ -132,8 +132,12 @@ CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColour
 }
 
 bool load_terminal_description(const std::string& type, int descriptor) {
+  TERMINAL* previous = cur_term;
   int found = 0;
   setupterm(type.c_str(), descriptor, &found);
+  if (found == 1 && previous != nullptr && previous != cur_term) {
+    del_curterm(previous);  // nothing reads the description loaded before any more
+  }
   return found == 1;
 }
 
