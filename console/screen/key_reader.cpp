@@ -14,10 +14,10 @@ namespace {
 
 // How long the rest of an escape sequence may take before a lone Esc counts.
 constexpr std::chrono::milliseconds escape_timeout{40};
-// The time one rest pays for: a waiting program wakes about seven times a
-// second, and what its polls change on the screen (a moving prompt) is
-// shown as often. A key ends a rest at once.
-constexpr std::chrono::microseconds time_per_rest{150000};
+// The time one rest pays for: a waiting program wakes five times a second,
+// and what its polls change on the screen (a moving prompt) is shown as
+// often. A key ends a rest at once.
+constexpr std::chrono::microseconds time_per_rest{200000};
 constexpr std::chrono::milliseconds longest_lag{20};
 
 }  // namespace

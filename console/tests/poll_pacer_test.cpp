@@ -16,7 +16,7 @@ struct PacingCase {
 
 class PollPacing : public testing::TestWithParam<PacingCase> {};
 
-// A rest pays for 0.15 seconds of polls (at least one): it comes first, and
+// A rest pays for 0.2 seconds of polls (at least one): it comes first, and
 // the polls it paid for follow without a rest of their own.
 TEST_P(PollPacing, ARestPaysForTheNextStretchOfPolls) {
   const PacingCase& pacing = GetParam();
@@ -34,7 +34,7 @@ TEST_P(PollPacing, ARestPaysForTheNextStretchOfPolls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Costs, PollPacing,
-                         testing::Values(PacingCase{40, 3750}, PacingCase{1, 150000}, PacingCase{30000, 5},
+                         testing::Values(PacingCase{40, 5000}, PacingCase{1, 200000}, PacingCase{30000, 6},
                                          PacingCase{1000000, 1}));
 
 TEST(PollPacer, AKeyDropsThePaidPollsSoThatItsAnswerIsShownAtOnce) {
@@ -47,7 +47,7 @@ TEST(PollPacer, AKeyDropsThePaidPollsSoThatItsAnswerIsShownAtOnce) {
 TEST(PollPacer, PaidPollsAreHandedOverOnce) {
   dos::PollPacer pacer(40);
   ASSERT_TRUE(pacer.count_poll());
-  EXPECT_EQ(pacer.take_paid_polls(), 3749);
+  EXPECT_EQ(pacer.take_paid_polls(), 4999);
   EXPECT_EQ(pacer.take_paid_polls(), 0);
   EXPECT_TRUE(pacer.count_poll());
 }
@@ -84,10 +84,10 @@ TEST_F(PacedKeyboardOnAPipe, AKeyEndsTheRestAndTheRestShowsTheScreenFirst) {
 
 TEST_F(PacedKeyboardOnAPipe, AKeyTypedDuringThePaidPollsComesWithTheNextRest) {
   dos::PacedKeyboard keyboard(ends_[0], dos::LineFeed::as_enter, 40, nullptr);
-  EXPECT_FALSE(keyboard.poll());  // rests 0.15 seconds
+  EXPECT_FALSE(keyboard.poll());  // rests 0.2 seconds
   type('b');
   EXPECT_FALSE(keyboard.poll());  // paid for: the input is not looked at
-  EXPECT_EQ(keyboard.take_paid_polls(), 3748);
+  EXPECT_EQ(keyboard.take_paid_polls(), 4998);
   std::optional<dos::DosKey> key = keyboard.poll();
   ASSERT_TRUE(key);
   EXPECT_EQ(key->character, 'b');
