@@ -70,8 +70,14 @@ std::string without_delays(const char* sequence) {
   return text;
 }
 
+// A capability that takes one number, with that number; empty when the
+// terminal lacks it.
+std::string with_parameter(const char* sequence, int value) {
+  return sequence == nullptr ? std::string() : without_delays(tiparm(sequence, value));
+}
+
 std::string colour_sequence(const char* set_colour, int colour) {
-  return set_colour == nullptr ? std::string() : without_delays(tiparm(set_colour, terminal_colour_of_dos(colour)));
+  return with_parameter(set_colour, terminal_colour_of_dos(colour));
 }
 
 // A blank on black, or a cell not shown: left off the end of a row, it
@@ -147,10 +153,7 @@ int capability_number(const char* name) { return tigetnum(name); }
 
 std::string capability_text(const char* name) { return without_delays(capability(name)); }
 
-std::string capability_with_parameters(const char* name, int first, int second) {
-  const char* sequence = capability(name);
-  return sequence == nullptr ? std::string() : without_delays(tiparm(sequence, first, second));
-}
+std::string capability_with_parameter(const char* name, int value) { return with_parameter(capability(name), value); }
 
 std::string cursor_address_sequence(const LookSequences& sequences, int row, int column) {
   if (!sequences.cursor_move_is_ansi) {

@@ -47,11 +47,11 @@ int capability_number(const char* name);
 // A string capability of the terminal, without the delays terminfo asks
 // of slow terminals; empty when it lacks it.
 std::string capability_text(const char* name);
-// The same, of a capability that takes one or two numbers.
-std::string capability_with_parameters(const char* name, int first, int second = 0);
+// The same, of a capability that takes one number, with `value`.
+std::string capability_with_parameter(const char* name, int value);
 
-// The sequences of the terminal for the looks
-// of cells and the cursor's moves, read from its description once.
+// The sequences of the terminal for the looks of cells and the cursor's
+// moves, read from its description once.
 struct LookSequences {
   std::string reset;
   std::string bold;
@@ -78,9 +78,9 @@ std::string sequence_of(const CellLook& look, const LookSequences& sequences, Te
 TerminalColours colours_of_terminal();
 
 // The screen as UTF-8 rows, each cell in its look by the sequences of the
-// terminal, every row ending with the
-// attributes reset and "\n"; blanks that show nothing are left off the
-// ends of the rows, and empty rows off the end of the screen.
+// terminal, every row ending with the attributes reset and "\n"; blanks
+// that show nothing are left off the ends of the rows, and empty rows off
+// the end of the screen.
 std::string screen_as_terminal_text(const ScreenImage& screen, TerminalColours colours);
 
 }  // namespace dos

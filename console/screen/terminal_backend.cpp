@@ -181,7 +181,7 @@ class TerminalBackend final : public ConsoleBackend {
     rescue.program_modes = raw_modes(rescue.saved_modes);
     // The terminal's full screen (its alternate one where it has it),
     // cleared; at the end, the cursor and the attributes as they were.
-    copy_sequence(rescue.enter_sequence, capability_text("smcup") + sequences_.reset + capability_text("clear"));
+    copy_sequence(rescue.enter_sequence, capability_text("smcup") + clear_sequence());
     copy_sequence(rescue.leave_sequence, sequences_.reset + capability_text("cnorm") + capability_text("rmcup"));
     install_signal_handlers();
     take_terminal();
@@ -227,7 +227,7 @@ class TerminalBackend final : public ConsoleBackend {
     if ((shape & 0x2000) != 0) {
       return;
     }
-    std::string sequence = capability_with_parameters("Ss", cursor_style_of_shape(shape));
+    std::string sequence = capability_with_parameter("Ss", cursor_style_of_shape(shape));
     if (sequence.empty()) {
       return;
     }
@@ -314,7 +314,7 @@ class TerminalBackend final : public ConsoleBackend {
   void handle_resize() {
     terminal_changed = 0;
     read_terminal_size();
-    host::write_all(output_descriptor_, sequences_.reset + capability_text("clear"));
+    host::write_all(output_descriptor_, clear_sequence());
     force_redraw_ = true;
     if (!fits_terminal()) {
       show_size_notice();
@@ -330,6 +330,9 @@ class TerminalBackend final : public ConsoleBackend {
   }
 
   std::string cursor_move(int row, int column) const { return cursor_address_sequence(sequences_, row, column); }
+
+  // The whole terminal blank, in its plain attributes.
+  std::string clear_sequence() const { return sequences_.reset + capability_text("clear"); }
 
   // The sequence of a cell's look, made once for each attribute while the
   // blinking setting stays.
