@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <set>
 
 #include "console/dos/result_codes.h"
+#include "host/folders.h"
 
 namespace dos {
 namespace {
@@ -121,11 +121,7 @@ bool is_valid_short_name(std::string_view name) {
 }
 
 std::vector<DosDirectoryEntry> list_directory(const std::string& host_directory) {
-  std::vector<std::string> host_names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(host_directory, error)) {
-    host_names.push_back(entry.path().filename().string());
-  }
+  std::vector<std::string> host_names = host::folder_entry_names(host_directory);
   std::sort(host_names.begin(), host_names.end());
 
   std::vector<DosDirectoryEntry> entries;

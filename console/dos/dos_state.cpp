@@ -1,9 +1,10 @@
 #include "console/dos/dos_state.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <string_view>
 
 #include "console/dos/dos_paths.h"
+#include "host/folders.h"
 
 namespace dos {
 namespace {
@@ -13,6 +14,21 @@ bool is_inside(const std::string& host_path, const std::string& directory) {
     return true;
   }
   return host_path == directory || host_path.starts_with(directory + "/");
+}
+
+// The names of the folders from `root` down to `path`, which lies inside it;
+// both are resolved paths.
+std::vector<std::string> folders_below(const std::string& root, const std::string& path) {
+  std::vector<std::string> names;
+  std::string_view rest = std::string_view(path).substr(std::min(root.size(), path.size()));
+  while (!rest.empty()) {
+    const std::size_t slash = std::min(rest.find('/'), rest.size());
+    if (slash > 0) {
+      names.emplace_back(rest.substr(0, slash));
+    }
+    rest.remove_prefix(std::min(slash + 1, rest.size()));
+  }
+  return names;
 }
 
 // A DOS path is at most 60 characters; the working folder's own must leave
@@ -67,13 +83,11 @@ void unregister_open_file(const void* file) {
 }
 
 void start_file_system(DosState& state) {
-  std::error_code error;
-  std::string start = state.settings.start_directory.empty() ? std::filesystem::current_path(error).string()
-                                                             : state.settings.start_directory;
-  start = std::filesystem::weakly_canonical(start, error).string();
+  const std::string start = host::resolved_path(
+      state.settings.start_directory.empty() ? host::working_folder() : state.settings.start_directory);
   std::size_t best_length = 0;
   for (auto& [letter, directory] : state.settings.drive_directories) {
-    std::string root = std::filesystem::weakly_canonical(directory, error).string();
+    std::string root = host::resolved_path(directory);
     directory = root;
     if (is_inside(start, root) && (best_length == 0 || root.size() > best_length)) {
       best_length = root.size();
@@ -84,12 +98,7 @@ void start_file_system(DosState& state) {
     return;
   }
   const std::string& root = state.settings.drive_directories[state.current_drive];
-  std::vector<std::string> components;
-  for (const auto& part : std::filesystem::path(start).lexically_relative(root)) {
-    if (!part.empty() && part != ".") {
-      components.push_back(part.string());
-    }
-  }
+  const std::vector<std::string> components = folders_below(root, start);
   if (!state.settings.names_are_host_paths && leaves_no_room_for_a_name(root, components)) {
     if (const char letter = free_drive_letter(state.settings); letter != 0) {
       state.settings.drive_directories[letter] = start;
