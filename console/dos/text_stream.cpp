@@ -20,6 +20,11 @@
 #include "host/shared_folders.h"
 
 namespace dos {
+namespace {
+
+constexpr int end_of_data_mark = 0x1A;  // Ctrl-Z
+
+}  // namespace
 
 class TextStream {
  public:
@@ -32,28 +37,30 @@ class TextStream {
     finish();
   }
 
-  // The next character with CRs dropped; -1 at the end of the data.
+  // The next character with CRs dropped; -1 at the end of the data. It
+  // stays the next one until it is taken.
+  int peek_character() {
+    if (input_position_ < input_size_) {
+      const unsigned char byte = input_[input_position_];
+      if (byte != '\r' && byte != end_of_data_mark) {
+        return byte;
+      }
+    }
+    return peek_past_block_edge();
+  }
+
   int next_character() {
-    int character = peek_character();
-    pushed_back_ = -1;
+    const int character = peek_character();
+    if (character >= 0) {
+      ++input_position_;
+    }
     return character;
   }
 
-  // Called for every character read: all but the buffer's refill is inline.
-  int peek_character() {
-    while (pushed_back_ < 0) {
-      int byte =
-          !at_end_ && input_position_ < input_size_ ? static_cast<unsigned char>(input_[input_position_++]) : refill();
-      if (byte < 0 || byte == end_of_data_mark) {
-        at_end_ = true;
-        return -1;
-      }
-      if (byte != '\r') {
-        pushed_back_ = byte;
-      }
-    }
-    return pushed_back_;
-  }
+  // The block's bytes from the next character on, CRs and a Ctrl-Z among
+  // them, for readers that take a run of bytes at a time.
+  std::string_view unread_bytes() const { return {input_.get() + input_position_, input_size_ - input_position_}; }
+  void skip_bytes(std::size_t count) { input_position_ += count; }
 
   void write(std::string_view text) {
     append_with_dos_line_ends(output_, text);
@@ -93,33 +100,56 @@ class TextStream {
   }
 
  private:
-  static constexpr int end_of_data_mark = 0x1A;  // Ctrl-Z
   static constexpr std::size_t buffer_bytes = 64 * 1024;
 
-  // The first byte of the next block of input, -1 at its end; out of line,
-  // so that the reading of each character stays small enough to inline.
-  [[gnu::noinline]] int refill() {
+  // The next character where the block holds none that is plainly one:
+  // CRs are skipped, a Ctrl-Z ends the data, and the next block is read.
+  [[gnu::noinline]] int peek_past_block_edge() {
+    for (;;) {
+      if (input_position_ < input_size_) {
+        const unsigned char byte = input_[input_position_];
+        if (byte == '\r') {
+          ++input_position_;
+          continue;
+        }
+        if (byte != end_of_data_mark) {
+          return byte;
+        }
+        end_data();
+      }
+      if (!refill()) {
+        return -1;
+      }
+    }
+  }
+
+  void end_data() {
+    at_end_ = true;
+    input_size_ = 0;
+    input_position_ = 0;
+  }
+
+  // False at the end of the data.
+  bool refill() {
     if (at_end_) {
-      return -1;
+      return false;
     }
     if (!input_) {
       input_ = std::make_unique_for_overwrite<char[]>(buffer_bytes);
     }
     ssize_t count = read_retrying(descriptor_, input_.get(), buffer_bytes);
-    input_size_ = count > 0 ? static_cast<std::size_t>(count) : 0;
-    input_position_ = 0;
     // A read that fails is not the end of the data: the caller must be
     // able to tell a cut file from a whole one.
-    if (count < 0) {
-      if (failure_ == 0) {
-        failure_ = result::disk_read_error;
-      }
-      at_end_ = true;
+    if (count < 0 && failure_ == 0) {
+      failure_ = result::disk_read_error;
     }
-    if (input_size_ == 0) {
-      return -1;
+    if (count <= 0) {
+      end_data();
+      return false;
     }
-    return static_cast<unsigned char>(input_[input_position_++]);
+    input_size_ = static_cast<std::size_t>(count);
+    input_position_ = 0;
+    return true;
   }
 
   int descriptor_ = -1;
@@ -127,7 +157,6 @@ class TextStream {
   std::unique_ptr<char[]> input_;  // a block of buffer_bytes, of which input_size_ were read
   std::size_t input_size_ = 0;
   std::size_t input_position_ = 0;
-  int pushed_back_ = -1;
   bool at_end_ = false;
   std::string output_;
   int failure_ = 0;
@@ -151,10 +180,36 @@ bool is_blank(int character) {
 
 bool is_digit(int character) { return character >= '0' && character <= '9'; }
 
-void skip_blanks(TextStream& stream) {
-  while (is_blank(stream.peek_character())) {
-    stream.next_character();
+// The count of bytes at the front of `bytes` that `wanted` accepts.
+template <typename Accepts>
+std::size_t leading_bytes(std::string_view bytes, std::size_t most, Accepts wanted) {
+  std::size_t count = 0;
+  while (count < std::min(most, bytes.size()) && wanted(static_cast<unsigned char>(bytes[count]))) {
+    ++count;
   }
+  return count;
+}
+
+void skip_blanks(TextStream& stream) {
+  do {
+    stream.skip_bytes(
+        leading_bytes(stream.unread_bytes(), SIZE_MAX, [](int byte) { return is_blank(byte) || byte == '\r'; }));
+  } while (is_blank(stream.peek_character()));
+}
+
+// The digits from the next character on, CRs among them dropped; at least
+// one digit is next.
+long long read_digits(TextStream& stream) {
+  long long number = 0;
+  do {
+    stream.skip_bytes(leading_bytes(stream.unread_bytes(), SIZE_MAX, [&number](int byte) {
+      if (is_digit(byte)) {
+        number = std::min<long long>(number * 10 + (byte - '0'), INT_MAX);
+      }
+      return is_digit(byte) || byte == '\r';
+    }));
+  } while (is_digit(stream.peek_character()));
+  return number;
 }
 
 }  // namespace
@@ -211,14 +266,21 @@ std::optional<std::string> read_line(TextStream& stream, int limit) {
   }
   std::string line;
   while (static_cast<int>(line.size()) < limit - 1) {
-    int character = stream.next_character();
+    const int character = stream.peek_character();
     if (character < 0) {
       break;
     }
-    line.push_back(static_cast<char>(character));
     if (character == '\n') {
+      line.push_back('\n');
+      stream.skip_bytes(1);
       break;
     }
+    const std::string_view bytes = stream.unread_bytes();
+    const std::size_t run = leading_bytes(bytes, static_cast<std::size_t>(limit - 1) - line.size(), [](int byte) {
+      return byte != '\r' && byte != '\n' && byte != end_of_data_mark;
+    });
+    line.append(bytes.substr(0, run));
+    stream.skip_bytes(run);
   }
   return line;
 }
@@ -235,10 +297,7 @@ int scan(TextStream& stream, const char* format, int& value) {
   if (!is_digit(stream.peek_character())) {
     return 0;
   }
-  long long number = 0;
-  while (is_digit(stream.peek_character())) {
-    number = std::min<long long>(number * 10 + (stream.next_character() - '0'), INT_MAX);
-  }
+  const long long number = read_digits(stream);
   value = static_cast<int>(negative ? -number : number);
   if (std::string_view(format).ends_with("\n")) {
     skip_blanks(stream);
