@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "charset/code_page_437.h"
+#include "console/screen/terminfo_description.h"
 
 namespace dos {
 namespace {
@@ -45,11 +46,11 @@ CellLook monochrome_look(int foreground, int background, bool blink) {
 // The cursor's move of most terminals, to the row and column counted from 1.
 constexpr std::string_view ansi_cursor_move = "\033[%i%p1%d;%p2%dH";
 
+// The description loaded last.
+std::optional<TerminfoDescription> loaded_description;
+
 // A string capability of the terminal, or nothing when it lacks it.
-const char* capability(const char* name) {
-  const char* value = tigetstr(name);
-  return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-}
+const char* capability(const char* name) { return loaded_description ? string_of(*loaded_description, name) : nullptr; }
 
 // A capability's bytes without the delays ("$<2>") that terminfo asks of
 // slow lines: they ask for padding, and mean nothing to the terminal.
@@ -137,19 +138,14 @@ CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColour
   return look;
 }
 
-bool load_terminal_description(const std::string& type, int descriptor) {
-  TERMINAL* previous = cur_term;
-  int found = 0;
-  setupterm(type.c_str(), descriptor, &found);
-  if (found == 1 && previous != nullptr && previous != cur_term) {
-    del_curterm(previous);  // nothing reads the description loaded before any more
-  }
-  return found == 1;
+bool load_terminal_description(const std::string& type) {
+  loaded_description = read_terminfo_description(type);
+  return loaded_description.has_value();
 }
 
-bool capability_flag(const char* name) { return tigetflag(name) > 0; }
+bool capability_flag(const char* name) { return loaded_description && has_flag(*loaded_description, name); }
 
-int capability_number(const char* name) { return tigetnum(name); }
+int capability_number(const char* name) { return loaded_description ? number_of(*loaded_description, name) : -1; }
 
 std::string capability_text(const char* name) { return without_delays(capability(name)); }
 

@@ -34,10 +34,10 @@ CellLook look_of_attribute(std::uint8_t attribute, bool blinking, TerminalColour
 // own order, the bright ones 8 higher.
 short terminal_colour_of_dos(int colour);
 
-// Loads the terminfo description of the terminal type `type`, shown on
-// `descriptor`; the functions below read the one loaded last. False when
-// this machine has no description of that type.
-bool load_terminal_description(const std::string& type, int descriptor);
+// Loads the terminfo description of the terminal type `type`; the
+// functions below read the one loaded last. False when this machine has no
+// description of that type.
+bool load_terminal_description(const std::string& type);
 
 // A boolean capability of the terminal: false when it lacks it.
 bool capability_flag(const char* name);

@@ -136,9 +136,9 @@ std::string terminal_type() {
 
 // The description of the terminal named by TERM, when that terminal can
 // show the screen.
-void load_description_of_terminal(int output_descriptor) {
+void load_description_of_terminal() {
   const std::string type = terminal_type();
-  if (!load_terminal_description(type, output_descriptor)) {
+  if (!load_terminal_description(type)) {
     throw TerminalUnusable{"the terminal type TERM=" + type +
                            " is not known on this machine: set TERM to the terminal's type, for example "
                            "TERM=xterm-256color"};
@@ -171,7 +171,7 @@ class TerminalBackend final : public ConsoleBackend {
             STDIN_FILENO, LineFeed::as_control_j, poll_cost_us, [this] { handle_resize(); },
             [this] { draw_latest_screen(); }) {
     output_descriptor_ = open_terminal_output();
-    load_description_of_terminal(output_descriptor_);
+    load_description_of_terminal();
     read_terminal_size();
     sequences_ = look_sequences();
     colours_ = colours_of_terminal();
@@ -268,8 +268,8 @@ class TerminalBackend final : public ConsoleBackend {
       terminal_columns_ = size.ws_col;
       terminal_rows_ = size.ws_row;
     } else {
-      terminal_columns_ = capability_number("cols");
-      terminal_rows_ = capability_number("lines");
+      terminal_columns_ = std::max(capability_number("cols"), 0);
+      terminal_rows_ = std::max(capability_number("lines"), 0);
     }
   }
 
@@ -364,6 +364,8 @@ class TerminalBackend final : public ConsoleBackend {
   void append_changed_cells(const ScreenImage& screen, int row, bool all) {
     bool placed = false;
     std::optional<CellLook> current;
+    CellLook look;
+    int attribute_of_look = -1;
     for (int column = 1; column <= screen_columns; ++column) {
       std::size_t offset = cell_offset(column, row);
       bool same = screen.cells[offset] == shown_.cells[offset] && screen.cells[offset + 1] == shown_.cells[offset + 1];
@@ -377,12 +379,24 @@ class TerminalBackend final : public ConsoleBackend {
         placed = true;
       }
       const std::uint8_t attribute = screen.cells[offset + 1];
-      const CellLook look = look_of_attribute(attribute, screen.blinking, colours_);
+      if (attribute != attribute_of_look) {
+        look = look_of_attribute(attribute, screen.blinking, colours_);
+        attribute_of_look = attribute;
+      }
       if (look != current) {
         update_ += look_sequence(attribute, screen.blinking);
         current = look;
       }
-      append_utf8(update_, unicode_of_code_page_437(look.hidden ? ' ' : screen.cells[offset]));
+      append_character(look.hidden ? ' ' : screen.cells[offset]);
+    }
+  }
+
+  // The printable ASCII characters are the same in code page 437.
+  void append_character(std::uint8_t character) {
+    if (character >= 0x20 && character < 0x7F) {
+      update_.push_back(static_cast<char>(character));
+    } else {
+      append_utf8(update_, unicode_of_code_page_437(character));
     }
   }
 

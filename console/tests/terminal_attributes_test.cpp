@@ -100,7 +100,7 @@ dos::ScreenImage screen_with(const std::string& text, std::uint8_t attribute) {
 class TerminalText : public testing::Test {
  protected:
   void use_terminal(const char* type) {
-    if (!dos::load_terminal_description(type, STDOUT_FILENO)) {
+    if (!dos::load_terminal_description(type)) {
       GTEST_SKIP() << "no terminfo entry for " << type;
     }
   }
@@ -119,7 +119,7 @@ TEST_F(TerminalText, HasTheColoursItsDescriptionGives) {
   };
   for (const auto& [type, colours] : cases) {
     SCOPED_TRACE(type);
-    if (!dos::load_terminal_description(type, STDOUT_FILENO)) {
+    if (!dos::load_terminal_description(type)) {
       continue;  // a machine without this description
     }
     EXPECT_EQ(dos::colours_of_terminal(), colours);
@@ -130,7 +130,7 @@ TEST_F(TerminalText, HasTheColoursItsDescriptionGives) {
 TEST_F(TerminalText, MovesTheCursorAsItsDescriptionSays) {
   for (const char* type : {"xterm-256color", "vt100", "linux", "tmux-256color", "ansi"}) {
     SCOPED_TRACE(type);
-    if (!dos::load_terminal_description(type, STDOUT_FILENO)) {
+    if (!dos::load_terminal_description(type)) {
       continue;  // a machine without this description
     }
     const dos::LookSequences sequences = dos::look_sequences();
