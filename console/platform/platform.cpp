@@ -40,7 +40,9 @@ enum class RunKind { program, command };
     }
     std::exit(bad_setting_exit_code);
   }
-  auto state = std::make_unique<PlatformState>();
+  // Not zeroed first: every part has its own start, and the held text is
+  // read only as far as it was written.
+  auto state = std::make_unique_for_overwrite<PlatformState>();
   state->dos.settings = reading.settings;
   state->dos.settings.names_are_host_paths = kind == RunKind::command;
   start_file_system(state->dos);
