@@ -186,18 +186,19 @@ void add_extended_part(EntryReader& reader, std::size_t number_width, TerminfoDe
   }
   std::vector<std::string_view> names;
   for (int offset : values.name_offsets) {
-    const char* name = offset < 0 ? nullptr
-                                  : text_in_table(entry, values.table + names_start, counts.table_bytes - names_start,
-                                                  offset);
+    const char* name = offset < 0
+                           ? nullptr
+                           : text_in_table(entry, values.table + names_start, counts.table_bytes - names_start, offset);
     names.emplace_back(name != nullptr ? name : "");
   }
   const std::size_t numbers_first = values.flags.size();
   const std::size_t strings_first = numbers_first + values.numbers.size();
-  add_part(values, entry, counts.table_bytes,
-           [&](int kind, std::size_t index) {
-             return names[index + (kind == 0 ? 0 : kind == 1 ? numbers_first : strings_first)];
-           },
-           description);
+  add_part(
+      values, entry, counts.table_bytes,
+      [&](int kind, std::size_t index) {
+        return names[index + (kind == 0 ? 0 : kind == 1 ? numbers_first : strings_first)];
+      },
+      description);
 }
 
 // A name that stays in the folder it is looked up in.

@@ -228,8 +228,8 @@ TEST(TerminfoEntry, ReadsEveryDescriptionAsTheTerminfoLibraryDoes) {
     ASSERT_TRUE(mine);
     const TERMTYPE& theirs = cur_term->type;
     auto name = [&](int kind, int index) -> std::string {
-      const int extended_first[] = {theirs.num_Booleans - theirs.ext_Booleans,
-                                    theirs.num_Numbers - theirs.ext_Numbers, theirs.num_Strings - theirs.ext_Strings};
+      const int extended_first[] = {theirs.num_Booleans - theirs.ext_Booleans, theirs.num_Numbers - theirs.ext_Numbers,
+                                    theirs.num_Strings - theirs.ext_Strings};
       if (index < extended_first[kind]) {
         return kind == 0 ? boolnames[index] : kind == 1 ? numnames[index] : strnames[index];
       }
@@ -253,6 +253,7 @@ TEST(TerminfoEntry, ReadsEveryDescriptionAsTheTerminfoLibraryDoes) {
         EXPECT_STREQ(my_text, text) << name(2, index);
       }
     }
+    del_curterm(cur_term);
     ++compared;
   }
   if (compared == 0) {
