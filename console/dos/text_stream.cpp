@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "console/dos/dos_paths.h"
@@ -174,42 +177,62 @@ bool is_printer_name(std::string_view name) {
   return upper == "PRN" || upper == "PRN:" || upper == "LPT1" || upper == "LPT1:";
 }
 
-bool is_blank(int character) {
-  return character == ' ' || character == '\t' || character == '\n' || character == '\v' || character == '\f';
-}
+// How the reading of numbers takes each byte: blanks are skipped before and
+// after a number, and CRs are dropped wherever they are.
+enum ByteClass : std::uint8_t { blank_byte = 1, digit_byte = 2, dropped_byte = 4 };
 
-bool is_digit(int character) { return character >= '0' && character <= '9'; }
-
-// The count of bytes at the front of `bytes` that `wanted` accepts.
-template <typename Accepts>
-std::size_t leading_bytes(std::string_view bytes, std::size_t most, Accepts wanted) {
-  std::size_t count = 0;
-  while (count < std::min(most, bytes.size()) && wanted(static_cast<unsigned char>(bytes[count]))) {
-    ++count;
+constexpr std::array<std::uint8_t, 256> byte_classes = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (unsigned char blank : {' ', '\t', '\n', '\v', '\f'}) {
+    classes[blank] = blank_byte;
   }
-  return count;
-}
+  for (unsigned char digit = '0'; digit <= '9'; ++digit) {
+    classes[digit] = digit_byte;
+  }
+  classes['\r'] = dropped_byte;
+  return classes;
+}();
+
+std::uint8_t class_of(char byte) { return byte_classes[static_cast<unsigned char>(byte)]; }
+
+// Of a character as peek_character gives it, -1 included.
+bool is_blank(int character) { return character >= 0 && byte_classes[character] == blank_byte; }
+bool is_digit(int character) { return character >= 0 && byte_classes[character] == digit_byte; }
 
 void skip_blanks(TextStream& stream) {
-  do {
-    stream.skip_bytes(
-        leading_bytes(stream.unread_bytes(), SIZE_MAX, [](int byte) { return is_blank(byte) || byte == '\r'; }));
-  } while (is_blank(stream.peek_character()));
+  for (;;) {
+    const std::string_view bytes = stream.unread_bytes();
+    std::size_t count = 0;
+    while (count < bytes.size() && (class_of(bytes[count]) & (blank_byte | dropped_byte)) != 0) {
+      ++count;
+    }
+    stream.skip_bytes(count);
+    if (count < bytes.size() || !is_blank(stream.peek_character())) {
+      return;
+    }
+  }
 }
 
 // The digits from the next character on, CRs among them dropped; at least
 // one digit is next.
 long long read_digits(TextStream& stream) {
   long long number = 0;
-  do {
-    stream.skip_bytes(leading_bytes(stream.unread_bytes(), SIZE_MAX, [&number](int byte) {
-      if (is_digit(byte)) {
-        number = std::min<long long>(number * 10 + (byte - '0'), INT_MAX);
+  for (;;) {
+    const std::string_view bytes = stream.unread_bytes();
+    std::size_t count = 0;
+    for (; count < bytes.size(); ++count) {
+      const std::uint8_t byte_class = class_of(bytes[count]);
+      if (byte_class == digit_byte) {
+        number = std::min<long long>(number * 10 + (bytes[count] - '0'), INT_MAX);
+      } else if (byte_class != dropped_byte) {
+        break;
       }
-      return is_digit(byte) || byte == '\r';
-    }));
-  } while (is_digit(stream.peek_character()));
-  return number;
+    }
+    stream.skip_bytes(count);
+    if (count < bytes.size() || !is_digit(stream.peek_character())) {
+      return number;
+    }
+  }
 }
 
 }  // namespace
@@ -276,9 +299,11 @@ std::optional<std::string> read_line(TextStream& stream, int limit) {
       break;
     }
     const std::string_view bytes = stream.unread_bytes();
-    const std::size_t run = leading_bytes(bytes, static_cast<std::size_t>(limit - 1) - line.size(), [](int byte) {
-      return byte != '\r' && byte != '\n' && byte != end_of_data_mark;
-    });
+    const std::size_t most = std::min(bytes.size(), static_cast<std::size_t>(limit - 1) - line.size());
+    std::size_t run = 0;
+    while (run < most && bytes[run] != '\r' && bytes[run] != '\n' && bytes[run] != end_of_data_mark) {
+      ++run;
+    }
     line.append(bytes.substr(0, run));
     stream.skip_bytes(run);
   }
@@ -299,7 +324,7 @@ int scan(TextStream& stream, const char* format, int& value) {
   }
   const long long number = read_digits(stream);
   value = static_cast<int>(negative ? -number : number);
-  if (std::string_view(format).ends_with("\n")) {
+  if (std::strchr(format, '\n') != nullptr) {
     skip_blanks(stream);
   }
   return 1;

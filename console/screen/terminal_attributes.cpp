@@ -3,6 +3,7 @@
 #include <term.h>
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -81,6 +82,11 @@ std::string colour_sequence(const char* set_colour, int colour) {
   return with_parameter(set_colour, terminal_colour_of_dos(colour));
 }
 
+void append_number(std::string& text, int number) {
+  char digits[12];
+  text.append(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr);
+}
+
 // A blank on black, or a cell not shown: left off the end of a row, it
 // looks the same.
 bool shows_nothing(std::uint8_t character, const CellLook& look) {
@@ -155,7 +161,12 @@ std::string cursor_address_sequence(const LookSequences& sequences, int row, int
   if (!sequences.cursor_move_is_ansi) {
     return without_delays(tiparm(sequences.cursor_move, row - 1, column - 1));
   }
-  return "\033[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+  std::string move = "\033[";
+  append_number(move, row);
+  move += ';';
+  append_number(move, column);
+  move += 'H';
+  return move;
 }
 
 LookSequences look_sequences() {

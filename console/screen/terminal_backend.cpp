@@ -382,10 +382,10 @@ class TerminalBackend final : public ConsoleBackend {
       if (attribute != attribute_of_look) {
         look = look_of_attribute(attribute, screen.blinking, colours_);
         attribute_of_look = attribute;
-      }
-      if (look != current) {
-        update_ += look_sequence(attribute, screen.blinking);
-        current = look;
+        if (look != current) {
+          update_ += look_sequence(attribute, screen.blinking);
+          current = look;
+        }
       }
       append_character(look.hidden ? ' ' : screen.cells[offset]);
     }
