@@ -305,7 +305,8 @@ std::optional<std::string> read_line(TextStream& stream, int limit) {
       ++run;
     }
     line.append(bytes.substr(0, run));
-    stream.skip_bytes(run);
+    // A CR after the run is dropped here rather than by the next peek.
+    stream.skip_bytes(run < bytes.size() && bytes[run] == '\r' ? run + 1 : run);
   }
   return line;
 }
