@@ -322,10 +322,19 @@ void append_utf8(std::string& text, char32_t character) {
   }
 }
 
+// The printable ASCII codes are their own glyphs, and the most common by far.
+void append_utf8_of_code_page_437(std::string& text, std::uint8_t code) {
+  if (code >= 0x20 && code < 0x7F) {
+    text.push_back(static_cast<char>(code));
+  } else {
+    append_utf8(text, unicode_of_code_page_437(code));
+  }
+}
+
 std::string utf8_of_code_page_437(const std::string& bytes) {
   std::string text;
   for (char byte : bytes) {
-    append_utf8(text, unicode_of_code_page_437(static_cast<std::uint8_t>(byte)));
+    append_utf8_of_code_page_437(text, static_cast<std::uint8_t>(byte));
   }
   return text;
 }

@@ -16,6 +16,8 @@ char32_t unicode_of_code_page_437(std::uint8_t code);
 std::optional<std::uint8_t> code_page_437_of_unicode(char32_t character);
 
 void append_utf8(std::string& text, char32_t character);
+// The glyph of a code in UTF-8.
+void append_utf8_of_code_page_437(std::string& text, std::uint8_t code);
 // Code page 437 bytes as UTF-8 text.
 std::string utf8_of_code_page_437(const std::string& bytes);
 

@@ -114,7 +114,7 @@ std::string row_as_terminal_text(const ScreenImage& screen, int row, const LookS
     }
     current = look;
     const std::uint8_t character = look.hidden ? ' ' : screen.cells[cell_offset(column, row)];
-    append_utf8(text, unicode_of_code_page_437(character));
+    append_utf8_of_code_page_437(text, character);
   }
   if (current) {
     text += sequences.reset;

@@ -387,16 +387,7 @@ class TerminalBackend final : public ConsoleBackend {
           current = look;
         }
       }
-      append_character(look.hidden ? ' ' : screen.cells[offset]);
-    }
-  }
-
-  // The printable ASCII characters are the same in code page 437.
-  void append_character(std::uint8_t character) {
-    if (character >= 0x20 && character < 0x7F) {
-      update_.push_back(static_cast<char>(character));
-    } else {
-      append_utf8(update_, unicode_of_code_page_437(character));
+      append_utf8_of_code_page_437(update_, look.hidden ? ' ' : screen.cells[offset]);
     }
   }
 

@@ -115,6 +115,13 @@ TEST(CodePage437, EveryCodeRoundTripsThroughItsGlyph) {
   }
   EXPECT_EQ(dos::utf8_of_code_page_437("\x01\x03\x18\xb3\xc9\xe1\xfb\x7f"), "☺♥↑│╔ß√⌂");
   EXPECT_EQ(dos::utf8_of_code_page_437("\x80\x9b\xa8\xf8\xfe"), "Ç¢¿°■");
+  for (int code = 0; code < 256; ++code) {
+    std::string glyph;
+    dos::append_utf8(glyph, dos::unicode_of_code_page_437(static_cast<std::uint8_t>(code)));
+    std::string shortcut;
+    dos::append_utf8_of_code_page_437(shortcut, static_cast<std::uint8_t>(code));
+    EXPECT_EQ(shortcut, glyph) << code;
+  }
 }
 
 }  // namespace
