@@ -1,6 +1,7 @@
 #include "host/folders.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -44,6 +45,11 @@ std::vector<std::string> folder_entry_names(const std::string& folder) {
     }
   }
   return names;
+}
+
+bool entry_exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
 }
 
 }  // namespace host

@@ -20,4 +20,8 @@ std::string resolved_path(const std::string& path);
 // none when it cannot be listed.
 std::vector<std::string> folder_entry_names(const std::string& folder);
 
+// Whether `path` names an entry of its folder, of any kind (a link that
+// leads nowhere too).
+bool entry_exists(const std::string& path);
+
 }  // namespace host

@@ -104,6 +104,20 @@ std::string join_host_path(const std::string& directory, const std::string& name
   return directory + "/" + name;
 }
 
+// The host name in `host_directory` whose DOS name is `dos_name`; empty when
+// none is. A host name that is the DOS name itself is found without listing
+// the folder: of the host names that differ from it only in case, its
+// capitals sort first, so it is the one that keeps the name.
+std::string host_name_of(const std::string& host_directory, const std::string& dos_name) {
+  if (is_valid_short_name(dos_name) && host::entry_exists(join_host_path(host_directory, dos_name))) {
+    return dos_name;
+  }
+  const std::vector<DosDirectoryEntry> entries = list_directory(host_directory);
+  auto match = std::find_if(entries.begin(), entries.end(),
+                            [&dos_name](const DosDirectoryEntry& entry) { return entry.dos_name == dos_name; });
+  return match != entries.end() ? match->host_name : "";
+}
+
 }  // namespace
 
 bool is_valid_short_name(std::string_view name) {
@@ -187,13 +201,10 @@ ResolvedPath resolve_dos_path(const DosState& state, std::string_view path, Last
       }
       continue;
     }
-    std::string dos_name = upper_case(component);
-    auto entries = list_directory(host_path_of(root, resolved.host_components));
-    auto match = std::find_if(entries.begin(), entries.end(),
-                              [&dos_name](const DosDirectoryEntry& entry) { return entry.dos_name == dos_name; });
+    const std::string host_name = host_name_of(host_path_of(root, resolved.host_components), upper_case(component));
     bool is_last = index + 1 == wanted.size();
-    if (match != entries.end()) {
-      resolved.host_components.push_back(match->host_name);
+    if (!host_name.empty()) {
+      resolved.host_components.push_back(host_name);
     } else if (is_last && last == LastComponent::may_be_new) {
       resolved.host_components.push_back(component);
     } else {

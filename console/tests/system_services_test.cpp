@@ -123,6 +123,38 @@ TEST_F(DosFiles, HostNamesShowAsShortNamesOrStableAliases) {
   EXPECT_TRUE(dos::open_text("D:\\CITIES.DBF", "r"));
 }
 
+// Of host names that differ only in case, the one in capitals keeps the
+// DOS name, whichever case the program asks in; a link that leads nowhere
+// is an entry like any other.
+TEST_F(DosFiles, ANameInCapitalsKeepsItsNameBeforeItsOtherCases) {
+  struct Case {
+    std::vector<std::string> host_files;  // each holds its own name
+    const char* asked;
+    const char* reached;
+  };
+  const Case cases[] = {
+      {{"zor.dat"}, "ZOR.DAT", "zor.dat"},
+      {{"zor.dat", "ZOR.DAT", "Zor.Dat"}, "zor.dat", "ZOR.DAT"},
+      {{"Zor.Dat", "zor.dat"}, "ZOR.DAT", "Zor.Dat"},
+      {{"DATA/ZOR.DAT", "data/ZOR.DAT"}, "Data\\zor.dat", "DATA/ZOR.DAT"},
+  };
+  int folder = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.asked);
+    const std::string case_folder = "CASE" + std::to_string(++folder) + "/";
+    for (const std::string& host_file : test.host_files) {
+      folder_.write(case_folder + host_file, host_file);
+    }
+    auto stream = dos::open_text(case_folder + test.asked, "r");
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(dos::read_line(*stream, 80), std::optional<std::string>(test.reached));
+  }
+  ASSERT_EQ(::symlink("nowhere", folder_.host_path("LINK.TXT").c_str()), 0);
+  int result_code = 0;
+  EXPECT_EQ(dos::host_path_of("link.txt", result_code), folder_.host_path("LINK.TXT"));
+  EXPECT_EQ(result_code, 0);
+}
+
 TEST_F(DosFiles, AnAliasStaysWhileOtherNamesComeAndGo) {
   folder_.write("a long other.dbf", "other");
   const std::vector<std::string> alone = found_names("*.DBF");
