@@ -1,7 +1,5 @@
 #include "console/screen/terminal_attributes.h"
 
-#include <term.h>
-
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "charset/code_page_437.h"
 #include "console/screen/terminfo_description.h"
+#include "console/screen/terminfo_parameters.h"
 
 namespace dos {
 namespace {
@@ -55,19 +54,16 @@ const char* capability(const char* name) { return loaded_description ? string_of
 
 // A capability's bytes without the delays ("$<2>") that terminfo asks of
 // slow lines: they ask for padding, and mean nothing to the terminal.
-std::string without_delays(const char* sequence) {
+std::string without_delays(std::string_view sequence) {
   std::string text;
-  if (sequence == nullptr) {
-    return text;
-  }
-  for (const char* next = sequence; *next != '\0'; ++next) {
-    if (next[0] == '$' && next[1] == '<') {
-      if (const char* end = std::strchr(next, '>')) {
+  for (std::size_t next = 0; next < sequence.size(); ++next) {
+    if (sequence.substr(next, 2) == "$<") {
+      if (const std::size_t end = sequence.find('>', next); end != std::string_view::npos) {
         next = end;
         continue;
       }
     }
-    text.push_back(*next);
+    text.push_back(sequence[next]);
   }
   return text;
 }
@@ -75,7 +71,7 @@ std::string without_delays(const char* sequence) {
 // A capability that takes one number, with that number; empty when the
 // terminal lacks it.
 std::string with_parameter(const char* sequence, int value) {
-  return sequence == nullptr ? std::string() : without_delays(tiparm(sequence, value));
+  return sequence == nullptr ? std::string() : without_delays(with_terminfo_parameters(sequence, {value}));
 }
 
 std::string colour_sequence(const char* set_colour, int colour) {
@@ -153,13 +149,16 @@ bool capability_flag(const char* name) { return loaded_description && has_flag(*
 
 int capability_number(const char* name) { return loaded_description ? number_of(*loaded_description, name) : -1; }
 
-std::string capability_text(const char* name) { return without_delays(capability(name)); }
+std::string capability_text(const char* name) {
+  const char* text = capability(name);
+  return text == nullptr ? std::string() : without_delays(text);
+}
 
 std::string capability_with_parameter(const char* name, int value) { return with_parameter(capability(name), value); }
 
 std::string cursor_address_sequence(const LookSequences& sequences, int row, int column) {
   if (!sequences.cursor_move_is_ansi) {
-    return without_delays(tiparm(sequences.cursor_move, row - 1, column - 1));
+    return without_delays(with_terminfo_parameters(sequences.cursor_move, {row - 1, column - 1}));
   }
   std::string move = "\033[";
   append_number(move, row);

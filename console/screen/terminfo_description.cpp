@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,39 +127,50 @@ bool counts_are_sound(const PartCounts& counts) {
   return counts.flags >= 0 && counts.numbers >= 0 && counts.strings >= 0 && counts.table_bytes >= 0;
 }
 
-// Capability `index` of each kind (0 flags, 1 numbers, 2 strings), named by
-// `name_of`; a name it has not (empty) is left out.
-template <typename NameOf>
-void add_part(const PartValues& values, const std::vector<char>& entry, int table_bytes, NameOf name_of,
-              TerminfoDescription& description) {
-  for (std::size_t index = 0; index < values.flags.size(); ++index) {
-    if (const std::string_view name = name_of(0, index); values.flags[index] == 1 && !name.empty()) {
-      description.flags.push_back(name);
-    }
-  }
-  for (std::size_t index = 0; index < values.numbers.size(); ++index) {
-    if (const std::string_view name = name_of(1, index); values.numbers[index] >= 0 && !name.empty()) {
-      description.numbers.emplace_back(name, values.numbers[index]);
-    }
-  }
-  for (std::size_t index = 0; index < values.string_offsets.size(); ++index) {
-    const char* text = text_in_table(entry, values.table, table_bytes, values.string_offsets[index]);
-    if (const std::string_view name = name_of(2, index); text != nullptr && !name.empty()) {
-      description.strings.emplace_back(name, text);
-    }
+enum class Kind { flag, number, string };
+
+// Capability `index` of `kind` in `values`, added to the description under
+// `name` when the entry holds it.
+void add_capability(const PartValues& values, const std::vector<char>& entry, int table_bytes, Kind kind,
+                    std::size_t index, std::string_view name, TerminfoDescription& description) {
+  switch (kind) {
+    case Kind::flag:
+      if (index < values.flags.size() && values.flags[index] == 1) {
+        description.flags.push_back(name);
+      }
+      break;
+    case Kind::number:
+      if (index < values.numbers.size() && values.numbers[index] >= 0) {
+        description.numbers.emplace_back(name, values.numbers[index]);
+      }
+      break;
+    case Kind::string:
+      if (index < values.string_offsets.size()) {
+        if (const char* text = text_in_table(entry, values.table, table_bytes, values.string_offsets[index])) {
+          description.strings.emplace_back(name, text);
+        }
+      }
+      break;
   }
 }
 
-std::string_view standard_name(int kind, std::size_t index) {
-  switch (kind) {
-    case 0:
-      return index < BOOLCOUNT ? boolnames[index] : "";
-    case 1:
-      return index < NUMCOUNT ? numnames[index] : "";
-    default:
-      return index < STRCOUNT ? strnames[index] : "";
-  }
-}
+struct StandardCapability {
+  Kind kind;
+  std::size_t index;  // its place among the standard ones of its kind
+  std::string_view name;
+};
+
+// The standard capabilities the console reads; one it is to read must be
+// added here.
+constexpr StandardCapability standard_capabilities[] = {
+    {Kind::flag, 1, "am"},        {Kind::flag, 4, "xenl"},      {Kind::number, 0, "cols"},
+    {Kind::number, 2, "lines"},   {Kind::number, 13, "colors"}, {Kind::string, 1, "bel"},
+    {Kind::string, 5, "clear"},   {Kind::string, 10, "cup"},    {Kind::string, 13, "civis"},
+    {Kind::string, 16, "cnorm"},  {Kind::string, 26, "blink"},  {Kind::string, 27, "bold"},
+    {Kind::string, 28, "smcup"},  {Kind::string, 34, "rev"},    {Kind::string, 36, "smul"},
+    {Kind::string, 39, "sgr0"},   {Kind::string, 40, "rmcup"},  {Kind::string, 45, "flash"},
+    {Kind::string, 359, "setaf"}, {Kind::string, 360, "setab"},
+};
 
 // The extended part's table holds its strings, then its names: the names
 // start after the last string it holds.
@@ -184,21 +194,18 @@ void add_extended_part(EntryReader& reader, std::size_t number_width, TerminfoDe
       break;
     }
   }
-  std::vector<std::string_view> names;
-  for (int offset : values.name_offsets) {
-    const char* name = offset < 0
-                           ? nullptr
-                           : text_in_table(entry, values.table + names_start, counts.table_bytes - names_start, offset);
-    names.emplace_back(name != nullptr ? name : "");
+  std::size_t name = 0;
+  for (const auto& [kind, count] : {std::pair{Kind::flag, values.flags.size()},
+                                    {Kind::number, values.numbers.size()},
+                                    {Kind::string, values.string_offsets.size()}}) {
+    for (std::size_t index = 0; index < count; ++index) {
+      const char* text = text_in_table(entry, values.table + names_start, counts.table_bytes - names_start,
+                                       values.name_offsets[name++]);
+      if (text != nullptr && *text != '\0') {
+        add_capability(values, entry, counts.table_bytes, kind, index, text, description);
+      }
+    }
   }
-  const std::size_t numbers_first = values.flags.size();
-  const std::size_t strings_first = numbers_first + values.numbers.size();
-  add_part(
-      values, entry, counts.table_bytes,
-      [&](int kind, std::size_t index) {
-        return names[index + (kind == 0 ? 0 : kind == 1 ? numbers_first : strings_first)];
-      },
-      description);
 }
 
 // A name that stays in the folder it is looked up in.
@@ -267,7 +274,10 @@ std::optional<TerminfoDescription> parse_terminfo_entry(std::vector<char> entry)
   if (reader.failed()) {
     return std::nullopt;
   }
-  add_part(values, description.entry, counts.table_bytes, standard_name, description);
+  for (const StandardCapability& capability : standard_capabilities) {
+    add_capability(values, description.entry, counts.table_bytes, capability.kind, capability.index, capability.name,
+                   description);
+  }
   add_extended_part(reader, number_width, description);
   return description;
 }

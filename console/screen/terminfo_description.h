@@ -1,6 +1,6 @@
 // A terminal's compiled terminfo description, read straight from the
-// terminfo database: its flags, numbers and strings by their terminfo
-// names, the extended ones (such as "Ss") included.
+// terminfo database: the standard flags, numbers and strings the console
+// reads and all the extended ones (such as "Ss"), by their terminfo names.
 #pragma once
 
 #include <optional>
@@ -12,8 +12,8 @@
 namespace dos {
 
 // Only what the entry holds: capabilities absent or cancelled in it are
-// left out. Names and strings point into `entry` or to the library's own
-// name tables, so a description is moved, never copied.
+// left out. Names and strings point into `entry` or to the console's own
+// names, so a description is moved, never copied.
 struct TerminfoDescription {
   TerminfoDescription() = default;
   TerminfoDescription(TerminfoDescription&&) = default;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/tests/installed_terminal_types.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -139,7 +140,7 @@ Capabilities sample_capabilities(int colours) {
   capabilities.numbers[2] = cancelled;
   capabilities.numbers[13] = colours;
   capabilities.strings = std::vector<std::optional<std::string>>(11);
-  capabilities.strings[2] = "\r";
+  capabilities.strings[1] = "\a";
   capabilities.strings[10] = "\033[%i%p1%d;%p2%dH";
   capabilities.extended_flags = {"AX"};
   capabilities.extended_strings = {{"Ss", "\033[%p1%d q"}, {"Se", "\033[2 q"}};
@@ -160,9 +161,8 @@ TEST(TerminfoEntry, ReadsTheStandardAndTheExtendedCapabilitiesOfBothFormats) {
     EXPECT_EQ(number_of(*description, "cols"), 80);
     EXPECT_EQ(number_of(*description, "colors"), colours);
     EXPECT_LT(number_of(*description, "lines"), 0);  // cancelled
-    EXPECT_LT(number_of(*description, "it"), 0);     // absent
     EXPECT_STREQ(string_of(*description, "cup"), "\033[%i%p1%d;%p2%dH");
-    EXPECT_STREQ(string_of(*description, "cr"), "\r");
+    EXPECT_STREQ(string_of(*description, "bel"), "\a");
     EXPECT_EQ(string_of(*description, "clear"), nullptr);
     EXPECT_EQ(string_of(*description, "smcup"), nullptr);  // past the entry's strings
     EXPECT_STREQ(string_of(*description, "Ss"), "\033[%p1%d q");
@@ -203,22 +203,19 @@ TEST(TerminfoEntry, RefusesWhatIsNoEntryAndDropsStringsOutsideTheTable) {
   const auto description = parse_terminfo_entry(unterminated);
   ASSERT_TRUE(description);
   EXPECT_EQ(string_of(*description, "cup"), nullptr);
-  EXPECT_STREQ(string_of(*description, "cr"), "\r");
+  EXPECT_STREQ(string_of(*description, "bel"), "\a");
 }
 
-// Every capability of every description on this machine, as the terminfo
-// library reads it. The library sets the lines and columns of its own, and
-// keeps numbers in 16 bits.
+// The standard capabilities the console reads and every extended one, of
+// every description on this machine, as the terminfo library reads them.
+// The library sets the lines and columns of its own, and keeps numbers in
+// 16 bits.
 TEST(TerminfoEntry, ReadsEveryDescriptionAsTheTerminfoLibraryDoes) {
-  std::set<std::string> types;
-  for (const char* folder : {"/lib/terminfo", "/usr/share/terminfo"}) {
-    std::error_code ignored;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(folder, ignored)) {
-      types.insert(file.path().filename().string());
-    }
-  }
+  const std::set<std::string> read_by_the_console = {"am",   "xenl",  "cols",  "lines", "colors", "bel",   "clear",
+                                                     "cup",  "civis", "cnorm", "blink", "bold",   "smcup", "rev",
+                                                     "smul", "sgr0",  "rmcup", "flash", "setaf",  "setab"};
   int compared = 0;
-  for (const std::string& type : types) {
+  for (const std::string& type : console_tests::installed_terminal_types()) {
     int found = 0;
     if (setupterm(type.c_str(), -1, &found) != 0 || found != 1) {
       continue;
@@ -227,25 +224,32 @@ TEST(TerminfoEntry, ReadsEveryDescriptionAsTheTerminfoLibraryDoes) {
     const auto mine = read_terminfo_description(type);
     ASSERT_TRUE(mine);
     const TERMTYPE& theirs = cur_term->type;
+    // The capability's name; empty for a standard one the console does not read.
     auto name = [&](int kind, int index) -> std::string {
       const int extended_first[] = {theirs.num_Booleans - theirs.ext_Booleans, theirs.num_Numbers - theirs.ext_Numbers,
                                     theirs.num_Strings - theirs.ext_Strings};
       if (index < extended_first[kind]) {
-        return kind == 0 ? boolnames[index] : kind == 1 ? numnames[index] : strnames[index];
+        const std::string standard = kind == 0 ? boolnames[index] : kind == 1 ? numnames[index] : strnames[index];
+        return read_by_the_console.contains(standard) ? standard : "";
       }
       const int before = kind == 0 ? 0 : kind == 1 ? theirs.ext_Booleans : theirs.ext_Booleans + theirs.ext_Numbers;
       return theirs.ext_Names[before + index - extended_first[kind]];
     };
     for (int index = 0; index < theirs.num_Booleans; ++index) {
-      EXPECT_EQ(has_flag(*mine, name(0, index)), theirs.Booleans[index] == 1) << name(0, index);
+      if (const std::string flag = name(0, index); !flag.empty()) {
+        EXPECT_EQ(has_flag(*mine, flag), theirs.Booleans[index] == 1) << flag;
+      }
     }
     for (int index = 0; index < theirs.num_Numbers; ++index) {
       const std::string number = name(1, index);
-      if (number != "cols" && number != "lines" && theirs.Numbers[index] != 32767) {
+      if (!number.empty() && number != "cols" && number != "lines" && theirs.Numbers[index] != 32767) {
         EXPECT_EQ(number_of(*mine, number), std::max<int>(theirs.Numbers[index], -1)) << number;
       }
     }
     for (int index = 0; index < theirs.num_Strings; ++index) {
+      if (name(2, index).empty()) {
+        continue;
+      }
       const char* text = theirs.Strings[index];
       const char* my_text = string_of(*mine, name(2, index));
       EXPECT_EQ(my_text == nullptr, text == nullptr) << name(2, index);
