@@ -262,11 +262,11 @@ BlanksAfter blanks_after_in(const char* format) {
   return BlanksAfter::kept;
 }
 
-// Reads a number at once where it lies in the block with the blanks before
-// and after it, ending before the block does. False, with nothing taken,
-// where the block ends first or something other than a sign and digits
-// follows the blanks (a Ctrl-Z, a CR after the sign): the character reader
-// then deals with it.
+// Reads a number with the blanks before and after it from the block read
+// last, where it can see at once where they end. False, with nothing taken,
+// where they reach the block's end (the next block may go on with them) or
+// no digit follows the blanks and the sign (a Ctrl-Z, a CR after the sign,
+// a name): scan_by_characters reads those.
 bool scan_within_block(TextStream& stream, BlanksAfter blanks_after, int& value) {
   const std::string_view bytes = stream.unread_bytes();
   std::size_t end = end_of_blanks(bytes, 0);
@@ -292,7 +292,8 @@ bool scan_within_block(TextStream& stream, BlanksAfter blanks_after, int& value)
 
 // The reading of a number character by character, for what
 // scan_within_block leaves: the block's edge, CRs after a sign, a Ctrl-Z,
-// the end of the data, no digit.
+// the end of the data, no digit. Not inlined, so that scan keeps no
+// registers for it on its quick way.
 [[gnu::noinline]] int scan_by_characters(TextStream& stream, BlanksAfter blanks_after, int& value) {
   skip_blanks(stream);
   if (stream.peek_character() < 0) {
