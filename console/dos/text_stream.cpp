@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "console/dos/dos_paths.h"
@@ -199,13 +198,36 @@ std::uint8_t class_of(char byte) { return byte_classes[static_cast<unsigned char
 bool is_blank(int character) { return character >= 0 && byte_classes[character] == blank_byte; }
 bool is_digit(int character) { return character >= 0 && byte_classes[character] == digit_byte; }
 
+// Where the blanks and CRs of `bytes` from `start` on end.
+std::size_t end_of_blanks(std::string_view bytes, std::size_t start) {
+  std::size_t end = start;
+  while (end < bytes.size() && (class_of(bytes[end]) & (blank_byte | dropped_byte)) != 0) {
+    ++end;
+  }
+  return end;
+}
+
+// Takes the digits of `bytes` from `start` on into `number`, CRs among them
+// dropped; the number stays at INT_MAX once it would pass it. Yields where
+// they end. Inline: a call would cost as much as the loop for the few
+// digits of a number.
+inline std::size_t take_digits(std::string_view bytes, std::size_t start, long long& number) {
+  std::size_t end = start;
+  for (; end < bytes.size(); ++end) {
+    const std::uint8_t byte_class = class_of(bytes[end]);
+    if (byte_class == digit_byte) {
+      number = std::min<long long>(number * 10 + (bytes[end] - '0'), INT_MAX);
+    } else if (byte_class != dropped_byte) {
+      break;
+    }
+  }
+  return end;
+}
+
 void skip_blanks(TextStream& stream) {
   for (;;) {
     const std::string_view bytes = stream.unread_bytes();
-    std::size_t count = 0;
-    while (count < bytes.size() && (class_of(bytes[count]) & (blank_byte | dropped_byte)) != 0) {
-      ++count;
-    }
+    const std::size_t count = end_of_blanks(bytes, 0);
     stream.skip_bytes(count);
     if (count < bytes.size() || !is_blank(stream.peek_character())) {
       return;
@@ -219,20 +241,77 @@ long long read_digits(TextStream& stream) {
   long long number = 0;
   for (;;) {
     const std::string_view bytes = stream.unread_bytes();
-    std::size_t count = 0;
-    for (; count < bytes.size(); ++count) {
-      const std::uint8_t byte_class = class_of(bytes[count]);
-      if (byte_class == digit_byte) {
-        number = std::min<long long>(number * 10 + (bytes[count] - '0'), INT_MAX);
-      } else if (byte_class != dropped_byte) {
-        break;
-      }
-    }
+    const std::size_t count = take_digits(bytes, 0, number);
     stream.skip_bytes(count);
     if (count < bytes.size() || !is_digit(stream.peek_character())) {
       return number;
     }
   }
+}
+
+enum class BlanksAfter { kept, skipped };
+
+// A LF in the format skips the blanks after the number. The format is a
+// few bytes long: a loop here costs less than the call of strchr.
+BlanksAfter blanks_after_in(const char* format) {
+  for (; *format != '\0'; ++format) {
+    if (*format == '\n') {
+      return BlanksAfter::skipped;
+    }
+  }
+  return BlanksAfter::kept;
+}
+
+// Reads a number with the blanks before and after it from the block read
+// last, where it can see at once where they end. False, with nothing taken,
+// where they reach the block's end (the next block may go on with them) or
+// no digit follows the blanks and the sign (a Ctrl-Z, a CR after the sign,
+// a name): scan_by_characters reads those.
+bool scan_within_block(TextStream& stream, BlanksAfter blanks_after, int& value) {
+  const std::string_view bytes = stream.unread_bytes();
+  std::size_t end = end_of_blanks(bytes, 0);
+  const bool negative = end < bytes.size() && bytes[end] == '-';
+  if (end < bytes.size() && (bytes[end] == '-' || bytes[end] == '+')) {
+    ++end;
+  }
+  if (end == bytes.size() || class_of(bytes[end]) != digit_byte) {
+    return false;
+  }
+  long long number = 0;
+  end = take_digits(bytes, end, number);
+  if (blanks_after == BlanksAfter::skipped) {
+    end = end_of_blanks(bytes, end);
+  }
+  if (end == bytes.size()) {
+    return false;
+  }
+  stream.skip_bytes(end);
+  value = static_cast<int>(negative ? -number : number);
+  return true;
+}
+
+// The reading of a number character by character, for what
+// scan_within_block leaves: the block's edge, CRs after a sign, a Ctrl-Z,
+// the end of the data, no digit. Not inlined, so that scan keeps no
+// registers for it on its quick way.
+[[gnu::noinline]] int scan_by_characters(TextStream& stream, BlanksAfter blanks_after, int& value) {
+  skip_blanks(stream);
+  if (stream.peek_character() < 0) {
+    return -1;
+  }
+  bool negative = false;
+  if (stream.peek_character() == '-' || stream.peek_character() == '+') {
+    negative = stream.next_character() == '-';
+  }
+  if (!is_digit(stream.peek_character())) {
+    return 0;
+  }
+  const long long number = read_digits(stream);
+  value = static_cast<int>(negative ? -number : number);
+  if (blanks_after == BlanksAfter::skipped) {
+    skip_blanks(stream);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -312,23 +391,11 @@ std::optional<std::string> read_line(TextStream& stream, int limit) {
 }
 
 int scan(TextStream& stream, const char* format, int& value) {
-  skip_blanks(stream);
-  if (stream.peek_character() < 0) {
-    return -1;
+  const BlanksAfter blanks_after = blanks_after_in(format);
+  if (scan_within_block(stream, blanks_after, value)) {
+    return 1;
   }
-  bool negative = false;
-  if (stream.peek_character() == '-' || stream.peek_character() == '+') {
-    negative = stream.next_character() == '-';
-  }
-  if (!is_digit(stream.peek_character())) {
-    return 0;
-  }
-  const long long number = read_digits(stream);
-  value = static_cast<int>(negative ? -number : number);
-  if (std::strchr(format, '\n') != nullptr) {
-    skip_blanks(stream);
-  }
-  return 1;
+  return scan_by_characters(stream, blanks_after, value);
 }
 
 void print(TextStream& stream, const char* format, ...) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <regex>
 
@@ -245,6 +246,74 @@ TEST_F(DosFiles, ScanReadsNumbersAndSkipsTheBlanksAfterThem) {
   EXPECT_EQ(value, 3);
   EXPECT_EQ(dos::read_line(*stream, 50), "x");
   EXPECT_EQ(dos::scan(*stream, "%d\n", value), -1);
+}
+
+// A number that lies inside the block is read at once, anything else byte
+// by byte: both ways must give the same numbers and leave the stream at the
+// same place, whatever falls on the 64 KB edge of the input blocks.
+TEST_F(DosFiles, ScanReadsTheSameAtTheBlocksEdgeAsInsideIt) {
+  // A line read first brings in the first block, so that the scans find
+  // their bytes read already, as all but the first scan of a file do.
+  constexpr std::string_view first_line = "first\r\n";
+  // Blanks, then `before`, which ends at the block's edge; `after` begins
+  // the next block.
+  const auto at_block_edge = [&](std::string_view before, std::string_view after) {
+    constexpr std::size_t block = 64 * 1024;
+    return std::string(block - first_line.size() - before.size(), ' ') + std::string(before) + std::string(after);
+  };
+  const std::string control_z = "\x1a";
+  struct Scanned {
+    int result = 0;
+    int value = 0;
+  };
+  struct Case {
+    std::string text;  // after the first line
+    const char* format = "%d\n";
+    std::vector<Scanned> scans;       // in turn; a scan that converts nothing leaves the value
+    std::optional<std::string> rest;  // the line read after them
+  };
+  const std::vector<Case> cases = {
+      {"12\r\n34\r\n", "%d\n", {{1, 12}, {1, 34}, {-1, 34}}, std::nullopt},
+      {"1\r2\r\n3", "%d\n", {{1, 12}}, "3"},
+      {"-\r5 x", "%d\n", {{1, -5}}, "x"},
+      {"-\r\nx", "%d\n", {{0, -99}}, "\n"},  // the sign is taken
+      {"-", "%d\n", {{0, -99}, {-1, -99}}, std::nullopt},
+      {" - 5 x", "%d\n", {{0, -99}, {1, 5}}, "x"},
+      {"+5\r\nx", "%d\n", {{1, 5}, {0, 5}}, "x"},
+      {"Akron, OH\r\n", "%d\n", {{0, -99}}, "Akron, OH\n"},
+      {"99999999999999999999\r\n-2147483648 2147483647\r\nx", "%d\n", {{1, INT_MAX}, {1, -INT_MAX}, {1, INT_MAX}}, "x"},
+      {"42" + control_z + "17", "%d\n", {{1, 42}, {-1, 42}}, std::nullopt},
+      {" \t\r\n\v\f ", "%d\n", {{-1, -99}}, std::nullopt},
+      {"12\r\n  x", "%d", {{1, 12}}, "\n"},
+      {"5 -6\t7\r\n", "%d", {{1, 5}, {1, -6}, {1, 7}}, "\n"},
+      {at_block_edge("12", "34\r\n"), "%d\n", {{1, 1234}, {-1, 1234}}, std::nullopt},
+      {at_block_edge("1\r", "2\r\n"), "%d\n", {{1, 12}}, std::nullopt},
+      {at_block_edge("-", "5\r\n"), "%d\n", {{1, -5}}, std::nullopt},
+      {at_block_edge("-", "\r\n5"), "%d\n", {{0, -99}}, "\n"},
+      {at_block_edge("5", "\r\n6\r\n"), "%d\n", {{1, 5}, {1, 6}}, std::nullopt},
+      {at_block_edge("5\r", "\n6\r\n"), "%d\n", {{1, 5}, {1, 6}}, std::nullopt},
+      {at_block_edge("5\r\n", "  x"), "%d\n", {{1, 5}}, "x"},
+      {at_block_edge("7", control_z + "8"), "%d\n", {{1, 7}, {-1, 7}}, std::nullopt},
+      {at_block_edge("  ", "\r\n"), "%d\n", {{-1, -99}}, std::nullopt},
+      {at_block_edge("12", "3 4\r\n"), "%d", {{1, 123}, {1, 4}}, "\n"},
+      {at_block_edge("12", "\r\nx"), "%d", {{1, 12}}, "\n"},
+  };
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    SCOPED_TRACE("case " + std::to_string(index));
+    const Case& test = cases[index];
+    folder_.write("numbers.txt", std::string(first_line) + test.text);
+    auto stream = dos::open_text("NUMBERS.TXT", "r");
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(dos::read_line(*stream, 50), "first\n");
+    int value = -99;
+    for (const Scanned& expected : test.scans) {
+      const int result = dos::scan(*stream, test.format, value);
+      EXPECT_EQ(result, expected.result);
+      EXPECT_EQ(value, expected.value);
+    }
+    EXPECT_EQ(dos::read_line(*stream, 50), test.rest);
+    EXPECT_EQ(dos::close(stream), 0);
+  }
 }
 
 TEST_F(DosFiles, ByteFilesReadSeekAndWriteWithResultNumbers) {
