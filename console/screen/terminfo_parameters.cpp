@@ -129,8 +129,8 @@ std::size_t end_of_branch(std::string_view sequence, std::size_t position, bool 
   return sequence.size();
 }
 
-// The variable that a %P or %g names: a to z are cleared for every
-// sequence, A to Z too (only one sequence is put together at a time).
+// The variable that a %P or %g names. Those of a to z and of A to Z alike
+// start at 0 in every sequence: nothing is kept from one to the next.
 int* variable(Machine& machine, char name) {
   if (name >= 'a' && name <= 'z') {
     return &machine.dynamic_variables[name - 'a'];
