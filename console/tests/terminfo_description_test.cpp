@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <term.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -214,16 +213,10 @@ TEST(TerminfoEntry, ReadsEveryDescriptionAsTheTerminfoLibraryDoes) {
   const std::set<std::string> read_by_the_console = {"am",   "xenl",  "cols",  "lines", "colors", "bel",   "clear",
                                                      "cup",  "civis", "cnorm", "blink", "bold",   "smcup", "rev",
                                                      "smul", "sgr0",  "rmcup", "flash", "setaf",  "setab"};
-  int compared = 0;
-  for (const std::string& type : console_tests::installed_terminal_types()) {
-    int found = 0;
-    if (setupterm(type.c_str(), -1, &found) != 0 || found != 1) {
-      continue;
-    }
-    SCOPED_TRACE(type);
+  const int compared = console_tests::compare_with_each_loaded_description([&](const std::string& type,
+                                                                               const TERMTYPE& theirs) {
     const auto mine = read_terminfo_description(type);
     ASSERT_TRUE(mine);
-    const TERMTYPE& theirs = cur_term->type;
     // The capability's name; empty for a standard one the console does not read.
     auto name = [&](int kind, int index) -> std::string {
       const int extended_first[] = {theirs.num_Booleans - theirs.ext_Booleans, theirs.num_Numbers - theirs.ext_Numbers,
@@ -257,9 +250,7 @@ TEST(TerminfoEntry, ReadsEveryDescriptionAsTheTerminfoLibraryDoes) {
         EXPECT_STREQ(my_text, text) << name(2, index);
       }
     }
-    del_curterm(cur_term);
-    ++compared;
-  }
+  });
   if (compared == 0) {
     GTEST_SKIP() << "no terminfo descriptions on this machine";
   }

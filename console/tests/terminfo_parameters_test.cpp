@@ -1,7 +1,6 @@
 #include "console/screen/terminfo_parameters.h"
 
 #include <gtest/gtest.h>
-#include <term.h>
 
 #include <array>
 #include <string>
@@ -89,13 +88,7 @@ TEST(TerminfoParameters, PutsInEveryCapabilityAsTheTerminfoLibraryDoes) {
       {200, 1000, 255, 16, 9, 7, 3, 1, 0},
   }};
   int compared = 0;
-  for (const std::string& type : console_tests::installed_terminal_types()) {
-    int found = 0;
-    if (setupterm(type.c_str(), -1, &found) != 0 || found != 1) {
-      continue;
-    }
-    SCOPED_TRACE(type);
-    const TERMTYPE& description = cur_term->type;
+  console_tests::compare_with_each_loaded_description([&](const std::string&, const TERMTYPE& description) {
     for (int index = 0; index < description.num_Strings; ++index) {
       const char* sequence = description.Strings[index];
       if (sequence == nullptr || std::string_view(sequence).find("%p") == std::string_view::npos ||
@@ -109,8 +102,7 @@ TEST(TerminfoParameters, PutsInEveryCapabilityAsTheTerminfoLibraryDoes) {
       }
       ++compared;
     }
-    del_curterm(cur_term);
-  }
+  });
   if (compared == 0) {
     GTEST_SKIP() << "no terminfo descriptions on this machine";
   }
